@@ -1,0 +1,194 @@
+#include "dioptre/CataCamera.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <string>
+
+#include "camera/command_window.h"
+#include "camera/parameter_line.h"
+#include "camera/unified_sphere.h"
+
+namespace us = unified_sphere;
+
+namespace {
+
+constexpr std::size_t kCalibrationBytes = 120;  // fifteen doubles
+
+static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == sizeof(std::uint64_t),
+              "calibration files hold IEEE 754 doubles");
+
+// The double whose little-endian encoding starts at bytes, on a host of
+// either byte order.
+double little_endian_double(const unsigned char* bytes) {
+  std::uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The fifteen values of a calibration file, in file order.
+struct Calibration {
+  double xi, k1, k2, p1, p2, k5, gamma1, gamma2, u0, v0, alpha_c;
+  double roi_min[2], roi_max[2];
+};
+
+Calibration read_calibration(const char* fileName) {
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "Cannot open file '%s'.\n", fileName);
+    throw CalibrationError(std::string("Cannot open file '") + fileName + "'.");
+  }
+  unsigned char bytes[kCalibrationBytes];
+  const std::size_t got = std::fread(bytes, 1, kCalibrationBytes, file);
+  std::fclose(file);
+  if (got < kCalibrationBytes) {
+    throw CalibrationError(std::string("Calibration file '") + fileName +
+                           "' is shorter than 120 bytes");
+  }
+  double v[15];
+  for (int i = 0; i < 15; ++i) v[i] = little_endian_double(bytes + 8 * i);
+  return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+          {v[11], v[12]}, {v[13], v[14]}};
+}
+
+}  // namespace
+
+CataCamera::CataCamera(double xi_, double k1_, double k2_, double p1_, double p2_,
+                       double gamma1_, double gamma2_, double u0_, double v0_)
+    : xi(xi_), k1(k1_), k2(k2_), p1(p1_), p2(p2_), gamma1(gamma1_), gamma2(gamma2_), u0(u0_),
+      v0(v0_), plane_scale_u(us::plane_scale(gamma1_)),
+      plane_offset_u(us::plane_offset(gamma1_, u0_)), plane_scale_v(us::plane_scale(gamma2_)),
+      plane_offset_v(us::plane_offset(gamma2_, v0_)),
+      distortion_free(us::is_distortion_free(k1_, k2_, p1_, p2_)) {
+  us::LineBuilder line;
+  us::append_parameters(line, xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0);
+  std::cout << line.str() << std::endl;
+  if (distortion_free) std::cout << "No distortion!!!" << std::endl;
+}
+
+CataCamera::CataCamera(const char* fileName) {
+  const Calibration c = read_calibration(fileName);  // throws before any output
+
+  if (c.k5 != 0.0) {
+    command_window_print(
+        "WARNING : we do not currently take into account the 'k5' parameter in this C++ "
+        "class.\n");
+    command_window_print("Assuming 'k5=0'.\n");
+  }
+  if (c.alpha_c != 0.0) {
+    command_window_print(
+        "WARNING : we do not currently take into account the 'alpha_c' (skew : 's') parameter "
+        "in this C++ class.\n");
+    command_window_print("Assuming 'alpha_c=0'.\n");
+  }
+
+  xi = c.xi;
+  k1 = c.k1;
+  k2 = c.k2;
+  p1 = c.p1;
+  p2 = c.p2;
+  gamma1 = c.gamma1;
+  gamma2 = c.gamma2;
+  u0 = c.u0;
+  v0 = c.v0;
+  roi_min[0] = c.roi_min[0];
+  roi_min[1] = c.roi_min[1];
+  roi_max[0] = c.roi_max[0];
+  roi_max[1] = c.roi_max[1];
+  plane_scale_u = us::plane_scale(gamma1);
+  plane_offset_u = us::plane_offset(gamma1, u0);
+  plane_scale_v = us::plane_scale(gamma2);
+  plane_offset_v = us::plane_offset(gamma2, v0);
+
+  distortion_free = us::is_distortion_free(k1, k2, p1, p2);
+  if (distortion_free) std::cout << "No distortion!!!" << std::endl;
+
+  us::LineBuilder line;
+  us::append_parameters(line, xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0);
+  line << ", roi_min = (" << roi_min[0] << "," << roi_min[1] << ")"
+       << ", roi_max = (" << roi_max[0] << "," << roi_max[1] << ")";
+  std::cout << line.str() << std::endl;
+}
+
+CataCamera::~CataCamera() { std::cout << "Destroying class CataCamera!" << std::endl; }
+
+void CataCamera::getV(double* out) const {
+  out[0] = xi;
+  out[1] = k1;
+  out[2] = k2;
+  out[3] = p1;
+  out[4] = p2;
+  out[5] = 0.0;
+  out[6] = 0.0;
+  out[7] = gamma1;
+  out[8] = gamma2;
+  out[9] = u0;
+  out[10] = v0;
+}
+
+void CataCamera::distortion(double mx_u, double my_u, double* mx_d, double* my_d) const {
+  const us::PlanePoint d = us::displacement(*this, mx_u, my_u);
+  *mx_d = d.x;
+  *my_d = d.y;
+}
+
+void CataCamera::distortion(double mx_u, double my_u, double* mx_d, double* my_d,
+                            double* dxdmx, double* dydmx, double* dxdmy,
+                            double* dydmy) const {
+  const us::DistortionJacobian j = us::displacement_jacobian(*this, mx_u, my_u);
+  *mx_d = j.dx;
+  *my_d = j.dy;
+  *dxdmx = j.dxdmx;
+  *dydmx = j.dxdmy;
+  *dxdmy = j.dxdmy;
+  *dydmy = j.dydmy;
+}
+
+void CataCamera::space2plane(double x, double y, double z, double* u, double* v) const {
+  const us::Pixel p = us::project<us::kDirect>(*this, x, y, z);
+  *u = p.u;
+  *v = p.v;
+}
+
+void CataCamera::space2plane(double x, double y, double z, double* u, double* v,
+                             double* dudx, double* dvdx, double* dudy, double* dvdy,
+                             double* dudz, double* dvdz) const {
+  const us::ProjectionJacobian j = us::project_with_jacobian(*this, x, y, z);
+  *u = j.u;
+  *v = j.v;
+  *dudx = j.dudx;
+  *dvdx = j.dvdx;
+  *dudy = j.dudy;
+  *dvdy = j.dvdy;
+  *dudz = j.dudz;
+  *dvdz = j.dvdz;
+}
+
+void CataCamera::undist2plane(double mx_u, double my_u, double* u, double* v) const {
+  const us::Pixel p = us::undistorted_to_pixel(*this, mx_u, my_u);
+  *u = p.u;
+  *v = p.v;
+}
+
+void CataCamera::reprojectionDist(double x1, double y1, double z1, double x2, double y2,
+                                  double z2, double* dist) const {
+  *dist = us::reprojection_distance<us::kDirect>(*this, x1, y1, z1, x2, y2, z2);
+}
+
+void CataCamera::lift_sphere(double u, double v, double* X, double* Y, double* Z) const {
+  const us::SpacePoint s = us::lift_sphere<us::kDirect>(*this, u, v);
+  *X = s.x;
+  *Y = s.y;
+  *Z = s.z;
+}
+
+void CataCamera::lift_projective(double u, double v, double* X, double* Y, double* Z) const {
+  const us::SpacePoint r = us::lift_projective(*this, u, v);
+  *X = r.x;
+  *Y = r.y;
+  *Z = r.z;
+}

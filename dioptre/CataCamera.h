@@ -1,0 +1,87 @@
+// CataCamera: the catadioptric camera of module dioptre, the unified sphere
+// model in its direct orientation (camera/unified_sphere.h), built from nine
+// parameters or from a calibration file.
+#ifndef DIOPTRE_CATACAMERA_H
+#define DIOPTRE_CATACAMERA_H
+
+#include <stdexcept>
+
+// A calibration file that cannot be opened or is too short.  No object is
+// built.
+class CalibrationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class CataCamera {
+ public:
+  // Prints the parameter line, then "No distortion!!!" when k1, k2, p1 and p2
+  // are all zero.  The region of interest is left at (0, 0), (0, 0).
+  CataCamera(double xi, double k1, double k2, double p1, double p2, double gamma1,
+             double gamma2, double u0, double v0);
+
+  // Reads the first 120 bytes of a calibration file: fifteen little-endian
+  // doubles xi, k1, k2, p1, p2, k5, gamma1, gamma2, u0, v0, alpha_c,
+  // roi_min (2), roi_max (2).  k5 and alpha_c are ignored, with a warning in
+  // the command window when they are not zero.  Then prints
+  // "No distortion!!!" when it applies, and the parameter line with the
+  // region of interest.
+  // Throws CalibrationError when the file cannot be opened (after writing
+  // "Cannot open file 'NAME'." to standard error) or holds fewer than 120
+  // bytes; nothing is printed on standard output or in the command window.
+  explicit CataCamera(const char* fileName);
+
+  // Prints "Destroying class CataCamera!".
+  ~CataCamera();
+
+  CataCamera(const CataCamera&) = delete;
+  CataCamera& operator=(const CataCamera&) = delete;
+
+  // xi, k1, k2, p1, p2, 0, 0, gamma1, gamma2, u0, v0.
+  void getV(double* out) const;
+
+  // Displacement of the undistorted point (mx_u, my_u): the distorted point is
+  // (mx_u + *mx_d, my_u + *my_d).  The second overload adds the Jacobian of the
+  // distorted point; *dydmx and *dxdmy are the same value.
+  void distortion(double mx_u, double my_u, double* mx_d, double* my_d) const;
+  void distortion(double mx_u, double my_u, double* mx_d, double* my_d, double* dxdmx,
+                  double* dydmx, double* dxdmy, double* dydmy) const;
+
+  // Pixel of the 3-D point (x, y, z); the second overload adds the Jacobian of
+  // the pixel with respect to the point, column by column.
+  void space2plane(double x, double y, double z, double* u, double* v) const;
+  void space2plane(double x, double y, double z, double* u, double* v, double* dudx,
+                   double* dvdx, double* dudy, double* dvdy, double* dudz, double* dvdz) const;
+
+  // Pixel of the undistorted normalised point (mx_u, my_u).
+  void undist2plane(double mx_u, double my_u, double* u, double* v) const;
+
+  // Pixel distance between the projections of two 3-D points.
+  void reprojectionDist(double x1, double y1, double z1, double x2, double y2, double z2,
+                        double* dist) const;
+
+  // Pixel to the unit sphere (six undistortion steps) or to a projective ray
+  // (eight steps), whose first two components are the undistorted point.
+  void lift_sphere(double u, double v, double* X, double* Y, double* Z) const;
+  void lift_projective(double u, double v, double* X, double* Y, double* Z) const;
+
+  // Set by the constructors and never changed afterwards.
+  double xi = 0.0;
+  double k1 = 0.0;
+  double k2 = 0.0;
+  double p1 = 0.0;
+  double p2 = 0.0;
+  double gamma1 = 0.0;
+  double gamma2 = 0.0;
+  double u0 = 0.0;
+  double v0 = 0.0;
+  double roi_min[2] = {0.0, 0.0};  // stored and printed only
+  double roi_max[2] = {0.0, 0.0};
+  double plane_scale_u = 0.0;   // 1 / gamma1
+  double plane_offset_u = 0.0;  // −u0 / gamma1
+  double plane_scale_v = 0.0;   // 1 / gamma2
+  double plane_offset_v = 0.0;  // −v0 / gamma2
+  bool distortion_free = false;
+};
+
+#endif  // DIOPTRE_CATACAMERA_H

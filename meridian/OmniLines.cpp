@@ -1,0 +1,64 @@
+#include "meridian/OmniLines.h"
+
+#include <iostream>
+
+#include "camera/parameter_line.h"
+#include "camera/unified_sphere.h"
+
+namespace us = unified_sphere;
+
+OmniLines::OmniLines(double xi_, double k1_, double k2_, double p1_, double p2_,
+                     double gamma1_, double gamma2_, double u0_, double v0_)
+    : xi(xi_), k1(k1_), k2(k2_), p1(p1_), p2(p2_), gamma1(gamma1_), gamma2(gamma2_), u0(u0_),
+      v0(v0_), plane_scale_u(us::plane_scale(gamma1_)),
+      plane_offset_u(us::plane_offset(gamma1_, u0_)), plane_scale_v(us::plane_scale(gamma2_)),
+      plane_offset_v(us::plane_offset(gamma2_, v0_)),
+      distortion_free(us::is_distortion_free(k1_, k2_, p1_, p2_)) {
+  us::LineBuilder line;
+  us::append_parameters(line, xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0);
+  std::cout << line.str() << std::endl;
+  if (distortion_free) std::cout << "No distortion!!!" << std::endl;
+}
+
+OmniLines::~OmniLines() { std::cout << "Destroying class OmniLines!" << std::endl; }
+
+void OmniLines::distortion(double mx_u, double my_u, double* mx_d, double* my_d) const {
+  const us::PlanePoint d = us::displacement(*this, mx_u, my_u);
+  *mx_d = d.x;
+  *my_d = d.y;
+}
+
+void OmniLines::undist2plane(double mx_u, double my_u, double* u, double* v) const {
+  const us::Pixel p = us::undistorted_to_pixel(*this, mx_u, my_u);
+  *u = p.u;
+  *v = p.v;
+}
+
+void OmniLines::space2plane(double x, double y, double z, double* u, double* v) const {
+  const us::Pixel p = us::project<us::kMirrored>(*this, x, y, z);
+  *u = p.u;
+  *v = p.v;
+}
+
+void OmniLines::reprojectionDist(double x1, double y1, double z1, double x2, double y2,
+                                 double z2, double* dist) const {
+  *dist = us::reprojection_distance<us::kMirrored>(*this, x1, y1, z1, x2, y2, z2);
+}
+
+void OmniLines::lift_sphere(double u, double v, double* X, double* Y, double* Z) const {
+  const us::SpacePoint s = us::lift_sphere<us::kMirrored>(*this, u, v);
+  *X = s.x;
+  *Y = s.y;
+  *Z = s.z;
+}
+
+void OmniLines::lift_projective(double u, double v, double* X, double* Y, double* Z) const {
+  const us::SpacePoint r = us::lift_projective(*this, u, v);
+  *X = r.x;
+  *Y = r.y;
+  *Z = r.z;
+}
+
+void OmniLines::stepNormalisedPlane(double step_pix, double* step) const {
+  *step = us::step_on_normalised_plane(*this, step_pix);
+}
