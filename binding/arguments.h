@@ -1,0 +1,251 @@
+// Argument kinds of a wrapper declaration, and the loaders that test and
+// convert one argument each. A loader raises the argument's fixed message on
+// failure; once loaded, it hands the operation one value (non-vectorised form)
+// or the element at position i x stride (vectorised form).
+#ifndef BINDING_ARGUMENTS_H
+#define BINDING_ARGUMENTS_H
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "errors.h"
+#include "handles.h"
+#include "host.h"
+#include "numeric.h"
+#include "shapes.h"
+
+namespace binding {
+
+// ---- declarations ------------------------------------------------------
+
+// An object of class T; `nullable` lets a null address through (destructors).
+template <class T>
+struct object_arg {
+  const char* name;
+  bool nullable;
+};
+template <class T>
+constexpr object_arg<T> self() { return {"THIS", false}; }
+
+// A number converted to T (double, float or unsigned); F fixed dimensions
+// make one element a vector (1) or a matrix (2).
+template <class T, int F>
+struct number_arg {
+  const char* name;
+};
+template <class T = double, int F = 0>
+constexpr number_arg<T, F> number(const char* name) { return {name}; }
+
+// Single characters, every element of a character array.
+template <int F>
+struct char_arg {
+  const char* name;
+};
+template <int F = 0>
+constexpr char_arg<F> characters(const char* name) { return {name}; }
+
+// A text, non-vectorised.
+struct string_arg {
+  const char* name;
+};
+constexpr string_arg text(const char* name) { return {name}; }
+
+// One element of an argument with fixed dimensions: a column-major block.
+template <class T>
+struct block {
+  const T* data;
+  std::size_t rows;
+  std::size_t cols;
+};
+
+template <class Kind>
+struct fixed_dims : std::integral_constant<int, 0> {};
+template <class T, int F>
+struct fixed_dims<number_arg<T, F>> : std::integral_constant<int, F> {};
+template <int F>
+struct fixed_dims<char_arg<F>> : std::integral_constant<int, F> {};
+
+// ---- messages ----------------------------------------------------------
+
+[[noreturn]] inline void shape_error(const char* name) {
+  fail(std::string("Error in dimension of argument ") + name);
+}
+[[noreturn]] inline void string_error(const char* name) {
+  fail(std::string("Expecting string for argument ") + name);
+}
+template <class T>
+[[noreturn]] void pointer_error(const char* name) {
+  fail(std::string("Wrong pointer type, expecting ") + class_info<T>::name + " * for argument " + name);
+}
+template <class T>
+[[noreturn]] void stale_error(const char* name) {
+  fail(std::string("Invalid or deleted ") + class_info<T>::name + " object for argument " + name);
+}
+
+// Every address must name a live object of class T (or be null where allowed).
+template <class T>
+void check_live(void* const* addresses, std::size_t n, const object_arg<T>& decl) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (addresses[i] == nullptr && decl.nullable) continue;
+    if (!is_live<T>(addresses[i])) stale_error<T>(decl.name);
+  }
+}
+
+// ---- non-vectorised form -----------------------------------------------
+
+inline void require_single(const mxArray* array, const char* name) {
+  if (_n_dims(array) != 0) shape_error(name);
+}
+
+template <class Kind>
+class single_loader;
+
+template <class T>
+class single_loader<object_arg<T>> {
+ public:
+  single_loader(const object_arg<T>& decl, const mxArray* array) {
+    require_single(array, decl.name);
+    if (!_get_pointer(&address_, array, class_info<T>::type_code)) pointer_error<T>(decl.name);
+    check_live(&address_, 1, decl);
+  }
+  T* value() const { return static_cast<T*>(address_); }
+
+ private:
+  void* address_ = nullptr;
+};
+
+template <class T>
+class single_loader<number_arg<T, 0>> {
+ public:
+  single_loader(const number_arg<T, 0>& decl, const mxArray* array) {
+    require_single(array, decl.name);
+    if (!_get_numeric<T>(array, &value_))
+      fail(std::string("Expecting numeric scalar for argument ") + decl.name);
+  }
+  T value() const { return value_; }
+
+ private:
+  T value_{};
+};
+
+// The text is the first (column count) characters, column-major.
+// Copies `length` characters of a character array, column-major, and a NUL.
+inline std::string copy_text(const mxArray* array, std::size_t length) {
+  std::string buffer(length + 1, '\0');
+  mxGetString(array, buffer.data(), static_cast<mwSize>(buffer.size()));
+  buffer.resize(length);
+  return buffer;
+}
+
+template <>
+class single_loader<string_arg> {
+ public:
+  single_loader(const string_arg& decl, const mxArray* array) {
+    if (!mxIsChar(array)) string_error(decl.name);
+    text_ = copy_text(array, mxGetN(array));  // a string ends at its first NUL
+  }
+  const char* value() const { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
+
+// ---- vectorised form ---------------------------------------------------
+
+// Shape test of a vectorised argument. Besides the recorded vector shape, the
+// argument's dimensions, and those of any output with `output_fixed` constant
+// fixed dimensions, must fit the four-entry size lists.
+inline void check_vector_shape(const mxArray* array, VectorShape& shape, int f, int output_fixed,
+                               std::size_t& stride, const char* name) {
+  if (mxGetNumberOfDimensions(array) > 4) shape_error(name);
+  if (!_check_input_vectorize(array, shape.count, shape.list, f, stride)) shape_error(name);
+  if (_n_dims(array) > f)
+    for (int k = 4 - output_fixed; k <= 3 - f; ++k)
+      if (size_at(array, f + k) != 1) shape_error(name);
+}
+
+// Product of the fixed sizes: the start value of the stride.
+inline std::size_t fixed_size(const mxArray* array, int f, std::size_t& rows, std::size_t& cols) {
+  rows = f > 0 ? size_at(array, 0) : 1;
+  cols = f > 1 ? size_at(array, 1) : 1;
+  return rows * cols;
+}
+
+template <class Kind>
+class vector_loader;
+
+template <class T>
+class vector_loader<object_arg<T>> {
+ public:
+  vector_loader(const object_arg<T>& decl, const mxArray* array, VectorShape& shape, int output_fixed)
+      : stride_(1) {
+    check_vector_shape(array, shape, 0, output_fixed, stride_, decl.name);
+    addresses_.resize(_arraylen(array));
+    if (!_get_pointer(addresses_.data(), array, class_info<T>::type_code)) pointer_error<T>(decl.name);
+    check_live(addresses_.data(), addresses_.size(), decl);
+  }
+  T* element(std::size_t i) const { return static_cast<T*>(addresses_[i * stride_]); }
+  bool single() const { return stride_ == 0; }
+
+ private:
+  std::vector<void*> addresses_;
+  std::size_t stride_;
+};
+
+template <class T, int F>
+class vector_loader<number_arg<T, F>> {
+ public:
+  vector_loader(const number_arg<T, F>& decl, const mxArray* array, VectorShape& shape, int output_fixed) {
+    stride_ = fixed_size(array, F, rows_, cols_);
+    check_vector_shape(array, shape, F, output_fixed, stride_, decl.name);
+    if constexpr (std::is_same_v<T, double>) {
+      // Doubles are read where the host keeps them.
+      if (mxIsDouble(array) && !mxIsSparse(array)) {
+        data_ = mxGetPr(array);
+        return;
+      }
+    }
+    scratch_.resize(_arraylen(array));
+    if (!_get_numeric<T>(array, scratch_.data()))
+      fail(std::string("Expecting numeric matrix for argument ") + decl.name);
+    data_ = scratch_.data();
+  }
+  auto element(std::size_t i) const {
+    if constexpr (F == 0) return data_[i * stride_];
+    else return block<T>{data_ + i * stride_, rows_, cols_};
+  }
+  std::size_t fixed(int k) const { return k == 0 ? rows_ : cols_; }
+  const T* data() const { return data_; }
+  std::size_t stride() const { return stride_; }
+
+ private:
+  const T* data_ = nullptr;
+  std::vector<T> scratch_;
+  std::size_t stride_ = 1, rows_ = 1, cols_ = 1;
+};
+
+template <int F>
+class vector_loader<char_arg<F>> {
+ public:
+  vector_loader(const char_arg<F>& decl, const mxArray* array, VectorShape& shape, int output_fixed) {
+    stride_ = fixed_size(array, F, rows_, cols_);
+    check_vector_shape(array, shape, F, output_fixed, stride_, decl.name);
+    if (!mxIsChar(array)) string_error(decl.name);
+    text_ = copy_text(array, _arraylen(array));
+  }
+  auto element(std::size_t i) const {
+    if constexpr (F == 0) return text_[i * stride_];
+    else return block<char>{text_.data() + i * stride_, rows_, cols_};
+  }
+  std::size_t fixed(int k) const { return k == 0 ? rows_ : cols_; }
+
+ private:
+  std::string text_;
+  std::size_t stride_ = 1, rows_ = 1, cols_ = 1;
+};
+
+}  // namespace binding
+
+#endif

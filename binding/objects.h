@@ -1,0 +1,46 @@
+// Ownership of the modules' objects: a constructor wrapper hands a new object
+// to the caller by registering it as live; a destructor wrapper forgets and
+// destroys it.
+#ifndef BINDING_OBJECTS_H
+#define BINDING_OBJECTS_H
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "handles.h"
+
+namespace binding {
+
+// Registers the object and returns its address; the caller now owns it.
+template <class T>
+void* adopt(std::unique_ptr<T>& object) {
+  live_objects<T>().insert(object.get());  // may throw: the object is still ours
+  return object.release();
+}
+
+// All or nothing: either every object is registered, or none is and all are
+// destroyed with `made`.
+template <class T>
+void adopt_all(std::vector<std::unique_ptr<T>>& made, void** addresses) {
+  std::size_t i = 0;
+  try {
+    for (; i < made.size(); ++i) live_objects<T>().insert(made[i].get());
+  } catch (...) {
+    for (std::size_t k = 0; k < i; ++k) live_objects<T>().erase(made[k].get());
+    throw;
+  }
+  for (std::size_t k = 0; k < made.size(); ++k) addresses[k] = made[k].release();
+}
+
+// A null address destroys nothing.
+template <class T>
+void destroy(T* object) {
+  if (!object) return;
+  live_objects<T>().erase(object);
+  delete object;
+}
+
+}  // namespace binding
+
+#endif

@@ -1,0 +1,9 @@
+# GoogleTest from Debian's sources, so that it builds for every flavour (-m32 too).
+set(BUILD_HOST_TESTS OFF)
+if(NOT FLAVOUR STREQUAL "octave" AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(BUILD_HOST_TESTS ON)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+endif()

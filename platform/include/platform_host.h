@@ -1,0 +1,25 @@
+// What a test host needs of the platform beyond the MEX interface: the error
+// that mexErrMsgTxt raises, the command window, sparse marking and a count of
+// the arrays that exist.
+#ifndef PLATFORM_HOST_H
+#define PLATFORM_HOST_H
+
+#include <string>
+
+#include "mex.h"
+
+// Raised by mexErrMsgTxt; the host catches it where MATLAB would show the error.
+struct MEX_API MexError {
+  std::string message;
+};
+
+// Returns what mexPrintf wrote since the last call, and forgets it.
+MEX_API std::string mexPlatformTakeCommandWindow();
+
+// Marks an array as sparse; its storage stays full.
+MEX_API void mxPlatformSetSparse(mxArray* array, bool sparse);
+
+// Number of arrays created and not yet destroyed.
+MEX_API long mxPlatformLiveArrays();
+
+#endif

@@ -1,0 +1,1 @@
+// libmat: listed as needed by every module, which calls nothing in it.
