@@ -1,0 +1,37 @@
+# The camera model: plain C++ classes over one header-only core (camera/),
+# no MEX host needed.
+get_filename_component(model_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+# The model's results depend on every product and sum being rounded as
+# written (exact relations between CataCamera and OmniLines, the same bits on
+# i386 and x86-64): no fused multiply-add, no fast-math, and the square root
+# as the one correctly rounded instruction, without a call into libm for
+# errno.  PUBLIC, so that code built on the inline core gets them too.
+set(model_fp_options -ffp-contract=off -fno-fast-math -fno-math-errno)
+
+add_library(cata_camera STATIC ${model_root}/dioptre/CataCamera.cpp)
+target_include_directories(cata_camera PUBLIC ${model_root})
+target_compile_options(cata_camera PUBLIC ${model_fp_options})
+
+add_library(omni_lines STATIC ${model_root}/meridian/OmniLines.cpp)
+target_include_directories(omni_lines PUBLIC ${model_root})
+target_compile_options(omni_lines PUBLIC ${model_fp_options})
+
+# CataCamera's warnings reach the command window through command_window_print;
+# a module links this definition on top of mexPrintf (the tests have their own).
+add_library(command_window_mex OBJECT EXCLUDE_FROM_ALL ${model_root}/dioptre/command_window_mex.cpp)
+target_include_directories(command_window_mex PRIVATE ${model_root})
+target_link_libraries(command_window_mex PRIVATE mex_api)
+
+if(BUILD_HOST_TESTS)
+  add_executable(model_tests
+    ${model_root}/tests/model/test_cata_camera.cpp
+    ${model_root}/tests/model/test_projection.cpp
+    ${model_root}/tests/model/test_lifting.cpp
+    ${model_root}/tests/model/test_omni_lines.cpp
+    ${model_root}/tests/model/test_build_identity.cpp
+    ${model_root}/tests/model/model_test_support.cpp
+    ${model_root}/tests/model/command_window_capture.cpp)
+  target_link_libraries(model_tests PRIVATE cata_camera omni_lines gtest_main)
+  gtest_discover_tests(model_tests TEST_PREFIX "${FLAVOUR}.model.")
+endif()
