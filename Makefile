@@ -1,9 +1,9 @@
 # Builds every flavour from the same sources; see README.md.
-FLAVOURS := i386 native octave
+FLAVOURS := i386 native octave sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test demo clean $(FLAVOURS)
+.PHONY: all deps test demo clean fuzz $(FLAVOURS)
 
 all: $(FLAVOURS)
 
@@ -12,6 +12,10 @@ deps:
 
 build/%/CMakeCache.txt:
 	cmake -S . -B build/$* -DFLAVOUR=$* $(CMAKE_FLAGS)
+
+# libFuzzer needs clang.
+build/fuzz/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DFLAVOUR=fuzz $(CMAKE_FLAGS)
 
 $(FLAVOURS): %: build/%/CMakeCache.txt
 	cmake --build build/$* -j $(JOBS)

@@ -58,12 +58,12 @@ inline int _get_pointer(void** out, const mxArray* array, unsigned type_code) {
   return 1;
 }
 
-// The objects of class T that this module made and has not destroyed. Never
-// destroyed itself: nothing of the module runs when the host unloads it.
+// The objects of class T that this module made and has not destroyed. When
+// the host unloads the module the set goes, and the objects stay as they are.
 template <class T>
 std::unordered_set<const void*>& live_objects() {
-  static auto* objects = new std::unordered_set<const void*>;
-  return *objects;
+  static std::unordered_set<const void*> objects;
+  return objects;
 }
 
 template <class T>

@@ -155,6 +155,10 @@ TEST_P(ArityTest, RefusesEveryOtherCount) {
   for (int nlhs = 0; nlhs <= 9; ++nlhs) {
     const bool allowed = a.outputs == 0 ? nlhs == 0 : a.outputs == 1 ? nlhs <= 1 : nlhs == a.outputs;
     Result r = call(nlhs, a.arguments);
+    if (!r.error && !r.outputs.empty() && r[0] && mxIsComplex(r[0])) {
+      const double delete_id = std::string(a.module) == "sampler" ? 10 : 0;
+      EXPECT_FALSE(m.call(0, delete_id, {r[0]}).error);  // the new object is ours to free
+    }
     if (allowed) EXPECT_NE(r.error, message) << nlhs << " outputs";
     else EXPECT_EQ(r.error, message) << nlhs << " outputs";
     EXPECT_EQ(r.arrays_left, 0);
