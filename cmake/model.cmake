@@ -17,11 +17,9 @@ add_library(omni_lines STATIC ${model_root}/meridian/OmniLines.cpp)
 target_include_directories(omni_lines PUBLIC ${model_root})
 target_compile_options(omni_lines PUBLIC ${model_fp_options})
 
-# CataCamera's warnings reach the command window through command_window_print;
-# a module links this definition on top of mexPrintf (the tests have their own).
-add_library(command_window_mex OBJECT EXCLUDE_FROM_ALL ${model_root}/dioptre/command_window_mex.cpp)
-target_include_directories(command_window_mex PRIVATE ${model_root})
-target_link_libraries(command_window_mex PRIVATE mex_api)
+# CataCamera's warnings reach the command window through command_window_print
+# (camera/command_window.h): dioptre/command_window_mex.cpp defines it on top
+# of mexPrintf for the module, the tests have a capturing definition.
 
 if(BUILD_HOST_TESTS)
   add_executable(model_tests

@@ -199,17 +199,28 @@ INSTANTIATE_TEST_SUITE_P(Grid, MirrorRelation, testing::ValuesIn(kMirrorCameras)
 
 // ---- where the mirror meets signed zeros --------------------------------------------
 
+struct EquatorCase {
+  double xi, u;  // gamma 1, principal point 0: the pixel is the undistorted point (u, 0)
+  double X;      // CataCamera's X; its Y and Z are +0
+};
+
 TEST(MirrorRelation, ZeroZOnTheEquatorIsPositiveInBothClasses) {
-  // xi = 1 and (mx, my) = (1, 0): CataCamera gives (1, +0, λ − 1 = +0) and
-  // OmniLines (−1, −0, λ + 1 = −1 + 1 = +0): Y is negated to the bit, Z is
-  // +0 rather than −0.
-  const CataCamera cata(1, 0, 0, 0, 0, 400, 400, 320, 240);
-  const OmniLines omni(1, 0, 0, 0, 0, 400, 400, 320, 240);
-  double c[3], o[3];
-  cata.lift_sphere(720, 240, &c[0], &c[1], &c[2]);
-  omni.lift_sphere(720, 240, &o[0], &o[1], &o[2]);
-  EXPECT_TRUE(same_bits(c[0], 1.0) && same_bits(c[1], 0.0) && same_bits(c[2], 0.0));
-  EXPECT_TRUE(same_bits(o[0], -1.0) && same_bits(o[1], -0.0) && same_bits(o[2], 0.0));
+  // Where the sphere point lies on the equator, λ equals xi exactly:
+  // CataCamera gives Z = λ − xi = +0 and OmniLines Z = −λ + xi = +0, not −0.
+  // X and Y are negated to the bit (Y = −λ·0 = −0).
+  const EquatorCase cases[] = {
+      {1.0, 1.0, 1.0},  // closed form: λ = 2 / (1 + 1) = 1
+      {0.5, 2.0, 1.0},  // general: λ = (0.5 + sqrt(1 + 0.75·4)) / 5 = 0.5
+  };
+  for (const auto& c : cases) {
+    const CataCamera cata(c.xi, 0, 0, 0, 0, 1, 1, 0, 0);
+    const OmniLines omni(c.xi, 0, 0, 0, 0, 1, 1, 0, 0);
+    double k[3], o[3];
+    cata.lift_sphere(c.u, 0, &k[0], &k[1], &k[2]);
+    omni.lift_sphere(c.u, 0, &o[0], &o[1], &o[2]);
+    EXPECT_TRUE(same_bits(k[0], c.X) && same_bits(k[1], 0.0) && same_bits(k[2], 0.0)) << c.xi;
+    EXPECT_TRUE(same_bits(o[0], -c.X) && same_bits(o[1], -0.0) && same_bits(o[2], 0.0)) << c.xi;
+  }
 }
 
 TEST(MirrorRelation, ZeroDivisorGivesInfinitiesOfOppositeSigns) {
