@@ -57,7 +57,9 @@ class NullBuffer : public std::streambuf {
 
 struct QuietCout {
   NullBuffer buffer;
-  QuietCout() { std::cout.rdbuf(&buffer); }
+  std::streambuf* original;
+  QuietCout() : original(std::cout.rdbuf(&buffer)) {}
+  ~QuietCout() { std::cout.rdbuf(original); }  // before the final flush of std::cout
 } quiet_cout;
 
 }  // namespace
