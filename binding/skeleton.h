@@ -127,15 +127,35 @@ constexpr int constant_fixed(const Out&) { return 0; }
 template <class T>
 constexpr int constant_fixed(const result<T>& out) { return out.fixed_count; }
 
-template <class Op, class Kinds, class Outs>
+// A vectorised operation may come with a block form: called once with the
+// object and the element count, contiguous inputs and outputs, when THIS is a
+// single object, every number is a full-length double array and every output
+// a plain double array. It must give the bits of the element loop.
+struct no_block {};
+
+// Ready for the block form: one object for every element, or numbers one per
+// element, contiguous.
+template <class Kind>
+struct is_object_arg : std::false_type {};
+template <class T>
+struct is_object_arg<object_arg<T>> : std::true_type {};
+
+template <class Kind>
+bool block_ready(const vector_loader<Kind>& loaded) {
+  if constexpr (is_object_arg<Kind>::value) return loaded.single();
+  else return loaded.stride() == 1;
+}
+
+template <class Op, class Kinds, class Outs, class Block = no_block>
 struct vector_call;
 
-template <class Op, class... Kinds, class... Outs>
-struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>> {
+template <class Op, class... Kinds, class... Outs, class Block>
+struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
   const char* name;
   std::tuple<Kinds...> kinds;
   std::tuple<Outs...> outs;
   Op op;
+  Block block{};
 
   using loaders = std::tuple<std::optional<vector_loader<Kinds>>...>;
   using slots_t = std::tuple<std::optional<typename slot_for<Outs, loaders>::type>...>;
@@ -159,11 +179,27 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>> {
     (make_slot(std::get<K>(slots), std::get<K>(outs), arrays, shape, loaded), ...);
 
     const std::size_t n = shape.elements();
+    if constexpr (!std::is_same_v<Block, no_block>) {
+      if (n > 1 && (block_ready(*std::get<I>(loaded)) && ...)) {
+        call_block(n, loaded, slots, std::make_index_sequence<sizeof...(Kinds) - 1>{},
+                   std::index_sequence<K...>{});
+        arrays.keep();
+        return;
+      }
+    }
     for (std::size_t i = 0; i < n; ++i)
       std::invoke(op, std::get<I>(loaded)->element(i)..., std::get<K>(slots)->element(i)...);
 
     (std::get<K>(slots)->finish(), ...);
     arrays.keep();
+  }
+
+  // The object, the count, then the numbers' data and the outputs' data.
+  template <std::size_t... J, std::size_t... K>
+  void call_block(std::size_t n, const loaders& loaded, slots_t& slots, std::index_sequence<J...>,
+                  std::index_sequence<K...>) const {
+    std::invoke(block, std::get<0>(loaded)->element(0), n, std::get<J + 1>(loaded)->data()...,
+                std::get<K>(slots)->element(0)...);
   }
 
   template <class Slot, class T>
@@ -189,6 +225,15 @@ template <class... Kinds, class... Outs, class Op>
 constexpr vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>> vectorised(
     const char* name, std::tuple<Kinds...> kinds, std::tuple<Outs...> outs, Op op) {
   return {name, kinds, outs, op};
+}
+
+// With a block form; THIS comes first, then double numbers without fixed
+// dimensions, and the outputs are plain doubles.
+template <class... Kinds, class... Outs, class Op, class Block>
+constexpr vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> vectorised(
+    const char* name, std::tuple<Kinds...> kinds, std::tuple<Outs...> outs, Op op, Block block) {
+  static_assert((std::is_same_v<Outs, result<double>> && ...), "block outputs are plain doubles");
+  return {name, kinds, outs, op, block};
 }
 
 // A table entry: the plain function the gateway calls for a declared wrapper.

@@ -9,13 +9,20 @@ get_filename_component(model_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 # errno.  PUBLIC, so that code built on the inline core gets them too.
 set(model_fp_options -ffp-contract=off -fno-fast-math -fno-math-errno)
 
-add_library(cata_camera STATIC ${model_root}/dioptre/CataCamera.cpp)
+add_library(cata_camera STATIC ${model_root}/dioptre/CataCamera.cpp
+                               ${model_root}/dioptre/CataCamera_blocks.cpp)
 target_include_directories(cata_camera PUBLIC ${model_root})
 target_compile_options(cata_camera PUBLIC ${model_fp_options})
 
-add_library(omni_lines STATIC ${model_root}/meridian/OmniLines.cpp)
+add_library(omni_lines STATIC ${model_root}/meridian/OmniLines.cpp
+                              ${model_root}/meridian/OmniLines_blocks.cpp)
 target_include_directories(omni_lines PUBLIC ${model_root})
 target_compile_options(omni_lines PUBLIC ${model_fp_options})
+
+# The block operations are loops over many points: vectorise them fully.
+set_source_files_properties(${model_root}/dioptre/CataCamera_blocks.cpp
+                            ${model_root}/meridian/OmniLines_blocks.cpp
+                            PROPERTIES COMPILE_OPTIONS "-O3")
 
 # CataCamera's warnings reach the command window through command_window_print
 # (camera/command_window.h): dioptre/command_window_mex.cpp defines it on top

@@ -4,6 +4,7 @@
 #ifndef DIOPTRE_CATACAMERA_H
 #define DIOPTRE_CATACAMERA_H
 
+#include <cstddef>
 #include <stdexcept>
 
 // A calibration file that cannot be opened or is too short.  No object is
@@ -64,6 +65,21 @@ class CataCamera {
   // (eight steps), whose first two components are the undistorted point.
   void lift_sphere(double u, double v, double* X, double* Y, double* Z) const;
   void lift_projective(double u, double v, double* X, double* Y, double* Z) const;
+
+  // Block forms of the operations above: n points from contiguous arrays,
+  // bit for bit the results of n per-point calls, several points at a time.
+  void lift_sphere_block(std::size_t n, const double* u, const double* v, double* X, double* Y,
+                         double* Z) const;
+  void lift_projective_block(std::size_t n, const double* u, const double* v, double* X,
+                             double* Y, double* Z) const;
+  void space2plane_block(std::size_t n, const double* x, const double* y, const double* z,
+                         double* u, double* v, double* dudx, double* dvdx, double* dudy,
+                         double* dvdy, double* dudz, double* dvdz) const;
+  void undist2plane_block(std::size_t n, const double* mx_u, const double* my_u, double* u,
+                          double* v) const;
+  void reprojectionDist_block(std::size_t n, const double* x1, const double* y1,
+                              const double* z1, const double* x2, const double* y2,
+                              const double* z2, double* dist) const;
 
   // Set by the constructors and never changed afterwards.
   double xi = 0.0;

@@ -26,11 +26,13 @@ constexpr auto _wrap_CataCamera_getV = vectorised(
 
 constexpr auto _wrap_CataCamera_lift_projective = vectorised(
     "CataCamera_lift_projective", args(self<CataCamera>(), number("u"), number("v")),
-    results(values(), values(), values()), &CataCamera::lift_projective);
+    results(values(), values(), values()), &CataCamera::lift_sphere,
+    &CataCamera::lift_projective_block);
 
 constexpr auto _wrap_CataCamera_lift_sphere = vectorised(
     "CataCamera_lift_sphere", args(self<CataCamera>(), number("u"), number("v")),
-    results(values(), values(), values()), &CataCamera::lift_sphere);
+    results(values(), values(), values()), &CataCamera::lift_sphere,
+    &CataCamera::lift_sphere_block);
 
 constexpr auto _wrap_CataCamera_new =
     once("CataCamera_new", args(text("fileName")),
@@ -40,7 +42,7 @@ constexpr auto _wrap_CataCamera_reprojectionDist = vectorised(
     "CataCamera_reprojectionDist",
     args(self<CataCamera>(), number("x1"), number("y1"), number("z1"), number("x2"), number("y2"),
          number("z2")),
-    results(values()), &CataCamera::reprojectionDist);
+    results(values()), &CataCamera::reprojectionDist, &CataCamera::reprojectionDist_block);
 
 // The overload with the Jacobian: pixel, then the 2 x 3 Jacobian column by column.
 constexpr auto _wrap_CataCamera_space2plane = vectorised(
@@ -48,11 +50,12 @@ constexpr auto _wrap_CataCamera_space2plane = vectorised(
     results(values(), values(), values(), values(), values(), values(), values(), values()),
     static_cast<void (CataCamera::*)(double, double, double, double*, double*, double*, double*,
                                      double*, double*, double*, double*) const>(
-        &CataCamera::space2plane));
+        &CataCamera::space2plane),
+    &CataCamera::space2plane_block);
 
 constexpr auto _wrap_CataCamera_undist2plane = vectorised(
     "CataCamera_undist2plane", args(self<CataCamera>(), number("mx_u"), number("my_u")),
-    results(values(), values()), &CataCamera::undist2plane);
+    results(values(), values()), &CataCamera::undist2plane, &CataCamera::undist2plane_block);
 
 constexpr Wrapper wrappers[] = {
     entry<_wrap_CataCamera_delete>,           entry<_wrap_CataCamera_distortion>,

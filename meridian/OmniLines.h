@@ -6,6 +6,8 @@
 #ifndef MERIDIAN_OMNILINES_H
 #define MERIDIAN_OMNILINES_H
 
+#include <cstddef>
+
 class OmniLines {
  public:
   // Prints the parameter line, then "No distortion!!!" when k1, k2, p1 and p2
@@ -41,6 +43,18 @@ class OmniLines {
   // A length in pixels as a length on the normalised plane:
   // |2·step_pix / (gamma1 + gamma2)|.
   void stepNormalisedPlane(double step_pix, double* step) const;
+
+  // Block forms of the operations above: n points from contiguous arrays,
+  // bit for bit the results of n per-point calls, several points at a time.
+  void lift_sphere_block(std::size_t n, const double* u, const double* v, double* X, double* Y,
+                         double* Z) const;
+  void space2plane_block(std::size_t n, const double* x, const double* y, const double* z,
+                         double* u, double* v) const;
+  void undist2plane_block(std::size_t n, const double* mx_u, const double* my_u, double* u,
+                          double* v) const;
+  void reprojectionDist_block(std::size_t n, const double* x1, const double* y1,
+                              const double* z1, const double* x2, const double* y2,
+                              const double* z2, double* dist) const;
 
   // Set by the constructor and never changed afterwards.
   double xi = 0.0;

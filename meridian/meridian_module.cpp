@@ -31,7 +31,8 @@ constexpr auto _wrap_OmniLines_lift_projective = once(
 
 constexpr auto _wrap_OmniLines_lift_sphere = vectorised(
     "OmniLines_lift_sphere", args(self<OmniLines>(), number("u"), number("v")),
-    results(values(), values(), values()), &OmniLines::lift_sphere);
+    results(values(), values(), values()), &OmniLines::lift_sphere,
+    &OmniLines::lift_sphere_block);
 
 // One object per element of the common shape, constructed in element order.
 constexpr auto _wrap_OmniLines_new = vectorised(
@@ -48,11 +49,11 @@ constexpr auto _wrap_OmniLines_reprojectionDist = vectorised(
     "OmniLines_reprojectionDist",
     args(self<OmniLines>(), number("x1"), number("y1"), number("z1"), number("x2"), number("y2"),
          number("z2")),
-    results(values()), &OmniLines::reprojectionDist);
+    results(values()), &OmniLines::reprojectionDist, &OmniLines::reprojectionDist_block);
 
 constexpr auto _wrap_OmniLines_space2plane = vectorised(
     "OmniLines_space2plane", args(self<OmniLines>(), number("x"), number("y"), number("z")),
-    results(values(), values()), &OmniLines::space2plane);
+    results(values(), values()), &OmniLines::space2plane, &OmniLines::space2plane_block);
 
 constexpr auto _wrap_OmniLines_stepNormalisedPlane = vectorised(
     "OmniLines_stepNormalisedPlane", args(self<OmniLines>(), number("step_pix")),
@@ -60,7 +61,7 @@ constexpr auto _wrap_OmniLines_stepNormalisedPlane = vectorised(
 
 constexpr auto _wrap_OmniLines_undist2plane = vectorised(
     "OmniLines_undist2plane", args(self<OmniLines>(), number("mx_u"), number("my_u")),
-    results(values(), values()), &OmniLines::undist2plane);
+    results(values(), values()), &OmniLines::undist2plane, &OmniLines::undist2plane_block);
 
 constexpr Wrapper wrappers[] = {
     entry<_wrap_OmniLines_delete>,           entry<_wrap_OmniLines_distortion>,

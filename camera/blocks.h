@@ -1,0 +1,121 @@
+// Block forms of the point operations: n points from contiguous arrays at
+// once, bit for bit the per-point results (the same kernels in the same
+// order). The parameters are copied out of the object, so the loops know they
+// do not change while the outputs are written, and the object's two branches
+// (distortion_free, xi == 1.0) are taken once per block. What is left is
+// straight-line code that the compiler evaluates several points at a time.
+#ifndef CAMERA_BLOCKS_H
+#define CAMERA_BLOCKS_H
+
+#include <cstddef>
+
+#include "unified_sphere.h"
+
+namespace unified_sphere {
+
+// The members the kernels read, as plain values.
+struct Parameters {
+  double xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0;
+  double plane_scale_u, plane_offset_u, plane_scale_v, plane_offset_v;
+  bool distortion_free;
+};
+
+template <class Model>
+Parameters parameters_of(const Model& m) {
+  return {m.xi,     m.k1,     m.k2,          m.p1,           m.p2,
+          m.gamma1, m.gamma2, m.u0,          m.v0,           m.plane_scale_u,
+          m.plane_offset_u,   m.plane_scale_v, m.plane_offset_v, m.distortion_free};
+}
+
+using In = const double* __restrict;
+using Out = double* __restrict;
+
+// The undistorted point of every pixel, handed to `finish` with its index.
+template <int Steps, class Finish>
+inline void undistort_block(const Parameters& m, std::size_t n, In u, In v, Finish finish) {
+  if (m.distortion_free) {
+    for (std::size_t i = 0; i < n; ++i) finish(i, pixel_to_plane(m, u[i], v[i]));
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      finish(i, undistort_steps<Steps>(m, pixel_to_plane(m, u[i], v[i])));
+  }
+}
+
+template <Orientation O>
+inline void lift_sphere_block(const Parameters& m, std::size_t n, In u, In v, Out X, Out Y, Out Z) {
+  if (m.xi == 1.0) {
+    undistort_block<kSphereSteps>(m, n, u, v, [=](std::size_t i, PlanePoint p) {
+      const SpacePoint s = sphere_point_unit_xi<O>(p.x, p.y);
+      X[i] = s.x, Y[i] = s.y, Z[i] = s.z;
+    });
+  } else {
+    const double xi = m.xi;
+    undistort_block<kSphereSteps>(m, n, u, v, [=](std::size_t i, PlanePoint p) {
+      const SpacePoint s = sphere_point_general<O>(xi, p.x, p.y);
+      X[i] = s.x, Y[i] = s.y, Z[i] = s.z;
+    });
+  }
+}
+
+inline void lift_projective_block(const Parameters& m, std::size_t n, In u, In v, Out X, Out Y,
+                                  Out Z) {
+  if (m.xi == 1.0) {
+    undistort_block<kProjectiveSteps>(m, n, u, v, [=](std::size_t i, PlanePoint p) {
+      const SpacePoint r = ray_unit_xi(p.x, p.y);
+      X[i] = r.x, Y[i] = r.y, Z[i] = r.z;
+    });
+  } else {
+    const double xi = m.xi;
+    undistort_block<kProjectiveSteps>(m, n, u, v, [=](std::size_t i, PlanePoint p) {
+      const SpacePoint r = ray_general(xi, p.x, p.y);
+      X[i] = r.x, Y[i] = r.y, Z[i] = r.z;
+    });
+  }
+}
+
+template <Orientation O>
+inline void project_block(const Parameters& m, std::size_t n, In x, In y, In z, Out u, Out v) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const Pixel p = project<O>(m, x[i], y[i], z[i]);
+    u[i] = p.u, v[i] = p.v;
+  }
+}
+
+inline void project_with_jacobian_block(const Parameters& m, std::size_t n, In x, In y, In z,
+                                        Out u, Out v, Out dudx, Out dvdx, Out dudy, Out dvdy,
+                                        Out dudz, Out dvdz) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const ProjectionJacobian j = project_with_jacobian(m, x[i], y[i], z[i]);
+    u[i] = j.u, v[i] = j.v;
+    dudx[i] = j.dudx, dvdx[i] = j.dvdx, dudy[i] = j.dudy, dvdy[i] = j.dvdy;
+    dudz[i] = j.dudz, dvdz[i] = j.dvdz;
+  }
+}
+
+inline void undistorted_to_pixel_block(const Parameters& m, std::size_t n, In mx, In my, Out u,
+                                       Out v) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const Pixel p = undistorted_to_pixel(m, mx[i], my[i]);
+    u[i] = p.u, v[i] = p.v;
+  }
+}
+
+template <Orientation O>
+inline void reprojection_distance_block(const Parameters& m, std::size_t n, In x1, In y1, In z1,
+                                        In x2, In y2, In z2, Out dist) {
+  for (std::size_t i = 0; i < n; ++i)
+    dist[i] = reprojection_distance<O>(m, x1[i], y1[i], z1[i], x2[i], y2[i], z2[i]);
+}
+
+}  // namespace unified_sphere
+
+// Where the processor has wider vectors, the block functions of the classes
+// are compiled once more for them and chosen when the module is loaded; one
+// binary serves every x86-64 machine, with the same bits on each.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define CAMERA_BLOCK_CLONES __attribute__((target_clones("avx512f", "avx2", "default"), flatten))
+#else
+#define CAMERA_BLOCK_CLONES __attribute__((flatten))
+#endif
+
+#endif  // CAMERA_BLOCKS_H
