@@ -26,7 +26,7 @@ constexpr auto _wrap_CataCamera_getV = vectorised(
 
 constexpr auto _wrap_CataCamera_lift_projective = vectorised(
     "CataCamera_lift_projective", args(self<CataCamera>(), number("u"), number("v")),
-    results(values(), values(), values()), &CataCamera::lift_sphere,
+    results(values(), values(), values()), &CataCamera::lift_projective,
     &CataCamera::lift_projective_block);
 
 constexpr auto _wrap_CataCamera_lift_sphere = vectorised(
