@@ -10,18 +10,19 @@ get_filename_component(model_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(model_fp_options -ffp-contract=off -fno-fast-math -fno-math-errno)
 
 add_library(cata_camera STATIC ${model_root}/dioptre/CataCamera.cpp
-                               ${model_root}/dioptre/CataCamera_blocks.cpp)
+                               ${model_root}/dioptre/CataCamera_blocks.cpp
+                               ${model_root}/camera/block_operations.cpp)
 target_include_directories(cata_camera PUBLIC ${model_root})
 target_compile_options(cata_camera PUBLIC ${model_fp_options})
 
 add_library(omni_lines STATIC ${model_root}/meridian/OmniLines.cpp
-                              ${model_root}/meridian/OmniLines_blocks.cpp)
+                              ${model_root}/meridian/OmniLines_blocks.cpp
+                              ${model_root}/camera/block_operations.cpp)
 target_include_directories(omni_lines PUBLIC ${model_root})
 target_compile_options(omni_lines PUBLIC ${model_fp_options})
 
 # The block operations are loops over many points: vectorise them fully.
-set_source_files_properties(${model_root}/dioptre/CataCamera_blocks.cpp
-                            ${model_root}/meridian/OmniLines_blocks.cpp
+set_source_files_properties(${model_root}/camera/block_operations.cpp
                             PROPERTIES COMPILE_OPTIONS "-O3")
 
 # CataCamera's warnings reach the command window through command_window_print
