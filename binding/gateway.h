@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "errors.h"
@@ -48,6 +49,8 @@ struct guarded<> {
     } catch (const call_error& e) {
       message = e.what();
     } catch (const std::bad_alloc&) {
+      message = "Out of memory";
+    } catch (const std::length_error&) {  // scratch storage beyond what can be asked for
       message = "Out of memory";
     }
     return false;
