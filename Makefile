@@ -28,7 +28,13 @@ test: deps
 	done; exit $$status
 
 demo: deps octave
-	octave-cli --no-gui --quiet tests/octave/gateway_demo.m
+	@mkdir -p build/demo
+	cd build/demo && octave-cli --no-gui --norc --quiet --no-history ../../examples/demo.m
+
+# The Octave package tarball, for pkg install.
+.PHONY: package
+package:
+	packaging/make_tarball.sh build/package
 
 clean:
 	rm -rf build

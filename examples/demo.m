@@ -1,0 +1,126 @@
+% demo  Lift every pixel of a 640 x 480 catadioptric image to the unit sphere and back.
+%
+%   Writes a calibration file for a realistic camera (mirror parameter 0.9,
+%   mild lens distortion), builds a CataCamera from it, lifts all 307200
+%   pixels to the unit sphere, projects the points back to pixels, and prints
+%   the round-trip error, the time per pixel and the throughput.  It then
+%   draws the distortion displacement over the image and the lifted pixels
+%   on the sphere into a PNG, and prints where the PNG is.
+%
+%   Files go to the folder named by the variable output_dir when it is set
+%   before the script runs, otherwise to the current folder:
+%   catadioptric_demo.dat (the calibration file) and catadioptric_demo.png.
+%   `make demo` runs it with octave-cli in build/demo.
+%
+%   Works in Octave (headless with octave-cli: the figure is drawn with
+%   gnuplot, off screen) and in MATLAB, with the classes of matlab/ and the
+%   modules on the path; run from a checkout it finds both by itself.
+
+here = fileparts (mfilename ('fullpath'));
+if (isempty (which ('CataCamera')))
+  addpath (fullfile (here, '..', 'matlab'));
+end
+if (exist ('dioptre') ~= 3)
+  addpath (fullfile (here, '..', 'build', 'octave'));
+end
+if (~exist ('output_dir', 'var'))
+  output_dir = pwd ();
+end
+
+% The camera: 640 x 480, principal point at the centre, focal length 300 px,
+% mirror parameter 0.9, mild barrel distortion.  With distortion this mild the
+% module's fixed six-step undistortion is accurate to a few thousandths of a
+% pixel even in the corners of the image.
+width = 640;
+height = 480;
+xi = 0.9;
+k1 = -0.08;  k2 = 0.015;
+p1 = 1e-3;   p2 = 1e-3;
+gamma1 = 300;  gamma2 = 300;
+u0 = 320;  v0 = 240;
+calib = [xi k1 k2 p1 p2 0 gamma1 gamma2 u0 v0 0 0 0 width height];
+
+calib_file = fullfile (output_dir, 'catadioptric_demo.dat');
+fid = fopen (calib_file, 'w');
+fwrite (fid, calib, 'double', 0, 'ieee-le');
+fclose (fid);
+
+cam = CataCamera (calib_file);
+
+% Every pixel, as 480 x 640 arrays: one module call lifts them all.
+[u, v] = meshgrid (0:width-1, 0:height-1);
+n = numel (u);
+
+t0 = tic ();
+[X, Y, Z] = cam.lift_sphere (u, v);
+t_lift = toc (t0);
+
+t0 = tic ();
+[u2, v2] = cam.space2plane (X, Y, Z);
+t_project = toc (t0);
+
+err = hypot (u2 - u, v2 - v);
+sphere_error = max (abs (sqrt (X(:).^2 + Y(:).^2 + Z(:).^2) - 1));
+
+fprintf ('Camera: %d x %d, xi = %g, k1 = %g, k2 = %g, p1 = %g, p2 = %g, gamma = %g, centre (%g, %g)\n', ...
+         width, height, xi, k1, k2, p1, p2, gamma1, u0, v0);
+fprintf ('Lifted %d pixels to the unit sphere (largest | |P| - 1 |: %.3g)\n', n, sphere_error);
+fprintf ('Round-trip error space2plane(lift_sphere(u, v)) - (u, v): max %.3g px, RMS %.3g px\n', ...
+         max (err(:)), sqrt (mean (err(:).^2)));
+fprintf ('lift_sphere: %.1f ns per pixel, %.1f Mpixel/s\n', 1e9 * t_lift / n, n / t_lift / 1e6);
+fprintf ('space2plane with Jacobian: %.1f ns per point, %.1f Mpoint/s\n', ...
+         1e9 * t_project / n, n / t_project / 1e6);
+
+% The distortion displacement in pixels: where each pixel lies against where
+% its undistorted point would lie without distortion.  lift_projective gives
+% the undistorted plane point of every pixel in X and Y.
+[mx_u, my_u] = cam.lift_projective (u, v);
+[dx, dy] = cam.distortion (mx_u, my_u);
+du = gamma1 * dx;
+dv = gamma2 * dy;
+magnitude = hypot (du, dv);
+fprintf ('Distortion displacement: up to %.1f px (corners), %.2f px on average\n', ...
+         max (magnitude(:)), mean (magnitude(:)));
+
+% The figure, drawn off screen.
+if (exist ('OCTAVE_VERSION', 'builtin') && ~isguirunning ())
+  warning ('off', 'Octave:gnuplot-graphics');
+  graphics_toolkit ('gnuplot');
+end
+fig = figure ('visible', 'off');
+set (fig, 'paperunits', 'inches', 'paperposition', [0 0 12 5]);
+
+axes ('position', [0.05 0.12 0.40 0.76]);
+step = 4;
+imagesc (0:step:width-1, 0:step:height-1, magnitude(1:step:end, 1:step:end));
+axis image;
+hold on;
+q = 40;
+ri = 1 + (q/2:q:height-1);
+ci = 1 + (q/2:q:width-1);
+quiver (u(ri, ci), v(ri, ci), du(ri, ci), dv(ri, ci), 0, 'k');
+hold off;
+colorbar ();
+xlabel ('u (px)');
+ylabel ('v (px)');
+title ('Distortion displacement in px (arrows at true length)');
+
+axes ('position', [0.55 0.06 0.42 0.86]);
+s = 8;
+Xs = X(1:s:end, 1:s:end);
+Ys = Y(1:s:end, 1:s:end);
+Zs = Z(1:s:end, 1:s:end);
+scatter3 (Xs(:), Ys(:), Zs(:), 4, reshape (magnitude(1:s:end, 1:s:end), [], 1), 'filled');
+axis equal;
+view (35, 20);
+xlabel ('X');
+ylabel ('Y');
+zlabel ('Z');
+title (sprintf ('Every %dth pixel in u and v lifted to the unit sphere', s));
+
+png_file = fullfile (output_dir, 'catadioptric_demo.png');
+print (fig, '-dpng', '-r100', png_file);
+close (fig);
+
+clear cam
+fprintf ('Figure written to %s\n', png_file);

@@ -1,0 +1,165 @@
+classdef OmniLines < handle
+% OmniLines  Unified sphere camera (sphere mirrored) built from nine parameters.
+%
+%   cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0) builds the
+%   camera through the module meridian and keeps the module's object for as
+%   long as cam lives: clearing the last variable that holds cam (or
+%   delete (cam)) frees it.  Each parameter may be a single value or an array;
+%   arrays must have the same size, and then cam holds one module object per
+%   element (cam.xi, cam.k1, ... have that size), so one OmniLines stands for
+%   a whole array of cameras.  The module prints one parameter line per camera
+%   when they are built and "Destroying class OmniLines!" for each when they
+%   are freed.
+%
+%   The model is that of CataCamera (help CataCamera), with the sphere
+%   mirrored through the origin: lift_sphere returns the opposite point of the
+%   unit sphere and space2plane divides by z - xi*|P|, so that space2plane
+%   takes the points of lift_sphere back to their pixels.  There is no
+%   calibration file: the nine values are the ones a CataCamera file holds
+%   at bytes 0-39 and 48-79 (xi k1 k2 p1 p2, then gamma1 gamma2 u0 v0).
+%
+%   Methods (every argument may be a single value or an array, and so may the
+%   camera; arrays of one call must have the same size, single values and a
+%   single camera serve every element, results have the common size):
+%     [X, Y, Z] = cam.lift_sphere (u, v)       pixel to the unit sphere
+%     [X, Y, Z] = cam.lift_projective (u, v)   pixel to a projective ray, see below
+%     [u, v] = cam.space2plane (x, y, z)       3-D point to pixel
+%     [u, v] = cam.undist2plane (mx_u, my_u)   undistorted plane point to pixel
+%     d = cam.reprojectionDist (x1, y1, z1, x2, y2, z2)
+%                                              pixel distance of two projections
+%     s = cam.stepNormalisedPlane (step_pix)   a length in pixels as a length
+%                                              on the normalised plane
+%     [dx, dy] = cam.distortion (mx_u, my_u)   displacement on the normalised plane
+%
+%   lift_projective: the module's own ray function hands nothing back, so the
+%   ray is derived from the module's lift_sphere as the sphere point divided
+%   by its (negative) scale lambda = Z - xi.  X and Y are then the undistorted
+%   plane point of the six-step undistortion, and the ray spans the same line
+%   as the sphere point.  CataCamera's lift_projective runs eight steps; the
+%   two rays agree up to rounding without distortion and up to the residual
+%   of the sixth step with it.  distortion is evaluated here from the
+%   parameters after the module has checked the arguments.
+%
+%   Example:
+%       cams = OmniLines ([0.7 0.8 0.9], -0.1, 0.01, 0, 0, 400, 400, 320, 240);
+%       [X, Y, Z] = cams.lift_sphere (400, 300);  % one pixel, three cameras: 1 x 3
+%       [u, v] = cams.space2plane (X, Y, Z);      % back to (400, 300)
+%       clear cams                                % frees the three cameras
+%
+%   See also CataCamera, meridian.
+
+  properties (SetAccess = private)
+    xi = [];
+    k1 = [];
+    k2 = [];
+    p1 = [];
+    p2 = [];
+    gamma1 = [];
+    gamma2 = [];
+    u0 = [];
+    v0 = [];
+  end
+
+  properties (Access = private)
+    % The module's object handles, one per camera; empty once freed (or when
+    % construction failed).
+    ptr = [];
+  end
+
+  methods
+    function obj = OmniLines (varargin)
+      % cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0): see help OmniLines.
+      obj.ptr = meridian (4, varargin{:});
+      shape = size (obj.ptr);
+      obj.xi = double (varargin{1}) .* ones (shape);
+      obj.k1 = double (varargin{2}) .* ones (shape);
+      obj.k2 = double (varargin{3}) .* ones (shape);
+      obj.p1 = double (varargin{4}) .* ones (shape);
+      obj.p2 = double (varargin{5}) .* ones (shape);
+      obj.gamma1 = double (varargin{6}) .* ones (shape);
+      obj.gamma2 = double (varargin{7}) .* ones (shape);
+      obj.u0 = double (varargin{8}) .* ones (shape);
+      obj.v0 = double (varargin{9}) .* ones (shape);
+    end
+
+    function delete (obj)
+      % delete (cam) frees the module's cameras, each once; later calls do
+      % nothing.  Octave runs delete again when the variable is cleared after
+      % an explicit delete, and also on an object whose constructor failed.
+      if (isempty (obj.ptr))
+        return;
+      end
+      p = obj.ptr;
+      obj.ptr = [];
+      for k = 1:numel (p)
+        meridian (0, p(k));
+      end
+    end
+
+    function [X, Y, Z] = lift_sphere (obj, u, v)
+      % [X, Y, Z] = cam.lift_sphere (u, v): pixels to points of the unit sphere.
+      [X, Y, Z] = meridian (3, obj.ptr, u, v);
+    end
+
+    function [X, Y, Z] = lift_projective (obj, u, v)
+      % [X, Y, Z] = cam.lift_projective (u, v): pixels to projective rays,
+      % derived from lift_sphere (see help OmniLines).
+      [X, Y, Z] = meridian (3, obj.ptr, u, v);
+      lambda = Z - per_element (obj.xi, size (Z));
+      X = X ./ lambda;
+      Y = Y ./ lambda;
+      Z = Z ./ lambda;
+    end
+
+    function [u, v] = space2plane (obj, x, y, z)
+      % [u, v] = cam.space2plane (x, y, z): 3-D points to pixels.
+      [u, v] = meridian (6, obj.ptr, x, y, z);
+    end
+
+    function [u, v] = undist2plane (obj, mx_u, my_u)
+      % [u, v] = cam.undist2plane (mx_u, my_u): undistorted normalised points to pixels.
+      [u, v] = meridian (8, obj.ptr, mx_u, my_u);
+    end
+
+    function d = reprojectionDist (obj, x1, y1, z1, x2, y2, z2)
+      % d = cam.reprojectionDist (x1, y1, z1, x2, y2, z2): distance in pixels
+      % between the projections of two 3-D points.
+      d = meridian (5, obj.ptr, x1, y1, z1, x2, y2, z2);
+    end
+
+    function s = stepNormalisedPlane (obj, step_pix)
+      % s = cam.stepNormalisedPlane (step_pix): |2*step_pix / (gamma1 + gamma2)|.
+      s = meridian (7, obj.ptr, step_pix);
+    end
+
+    function [dx, dy] = distortion (obj, mx_u, my_u)
+      % [dx, dy] = cam.distortion (mx_u, my_u): distortion displacement at
+      % undistorted points of the normalised plane (distorted = undistorted +
+      % displacement).  The arguments are checked by the module's
+      % undist2plane, whose messages they draw.
+      [u, ~] = meridian (8, obj.ptr, mx_u, my_u);
+      shape = size (u);
+      mx = double (mx_u) .* ones (shape);
+      my = double (my_u) .* ones (shape);
+      k1 = per_element (obj.k1, shape);
+      k2 = per_element (obj.k2, shape);
+      p1 = per_element (obj.p1, shape);
+      p2 = per_element (obj.p2, shape);
+      mx2 = mx .* mx;
+      my2 = my .* my;
+      r2 = mx2 + my2;
+      radial = k1 .* r2 + (k2 .* r2) .* r2;
+      dx = mx .* radial + 2 .* p1 .* mx .* my + p2 .* (r2 + 2 .* mx2);
+      dy = my .* radial + 2 .* p2 .* mx .* my + p1 .* (r2 + 2 .* my2);
+    end
+  end
+end
+
+% A parameter array of the cameras' shape laid out over a result of the
+% given shape: a single camera serves every element, an array of cameras has
+% as many elements as the result.
+function p = per_element (p, shape)
+  if (~isscalar (p))
+    p = reshape (p, shape);
+  end
+end
