@@ -583,10 +583,13 @@ TEST(Sampler, DeletedAndForeignHandlesAreRefused) {
   } cases[] = {
       {h.get(), stale}, {null_abc.get(), stale}, {omni[0], foreign}, {real.get(), foreign},
   };
+  Array letter = text("a");  // THIS is tested first, whatever the other argument
   for (const auto& c : cases) {
     expect_refused(m.call(1, abc_get_jkl, {c.handle}), c.message);
-    expect_refused(m.call(0, abc_set_jkl, {c.handle, one.get()}), c.message);
-    expect_refused(m.call(1, abc_jkl_plus, {c.handle, one.get()}), c.message);
+    for (const mxArray* other : {one.get(), letter.get()}) {
+      expect_refused(m.call(0, abc_set_jkl, {c.handle, other}), c.message);
+      expect_refused(m.call(1, abc_jkl_plus, {c.handle, other}), c.message);
+    }
   }
   expect_refused(m.call(0, abc_delete, {h.get()}), stale);
   expect_refused(m.call(0, abc_delete, {omni[0]}), foreign);
