@@ -69,7 +69,8 @@ classdef CataCamera < handle
   end
 
   properties (Access = private)
-    % The module's object handle; empty once freed (or when construction failed).
+    % The module's object handle: empty when construction failed, null
+    % (address 0) once freed.
     ptr = [];
   end
 
@@ -93,12 +94,15 @@ classdef CataCamera < handle
     function delete (obj)
       % delete (cam) frees the module's camera; later calls do nothing.
       % Octave runs delete again when the variable is cleared after an
-      % explicit delete, and also on an object whose constructor failed.
-      if (isempty (obj.ptr))
+      % explicit delete, and also on an object whose constructor failed (its
+      % handle is still empty).  A freed camera keeps a null handle, which
+      % the module refuses ("Invalid or deleted CataCamera object for
+      % argument THIS") and which deletes nothing.
+      if (isempty (obj.ptr) || real (obj.ptr) == 0)
         return;
       end
       p = obj.ptr;
-      obj.ptr = [];
+      obj.ptr = complex (0, imag (p));
       dioptre (0, p);
     end
 

@@ -61,8 +61,8 @@ classdef OmniLines < handle
   end
 
   properties (Access = private)
-    % The module's object handles, one per camera; empty once freed (or when
-    % construction failed).
+    % The module's object handles, one per camera: empty when construction
+    % failed, null (address 0) once freed.
     ptr = [];
   end
 
@@ -85,13 +85,13 @@ classdef OmniLines < handle
     function delete (obj)
       % delete (cam) frees the module's cameras, each once; later calls do
       % nothing.  Octave runs delete again when the variable is cleared after
-      % an explicit delete, and also on an object whose constructor failed.
-      if (isempty (obj.ptr))
-        return;
-      end
+      % an explicit delete, and also on an object whose constructor failed
+      % (its handles are still empty).  Freed cameras keep null handles,
+      % which the module refuses ("Invalid or deleted OmniLines object for
+      % argument THIS") and which delete nothing.
       p = obj.ptr;
-      obj.ptr = [];
-      for k = 1:numel (p)
+      obj.ptr = complex (zeros (size (p)), imag (p));
+      for k = find (real (p(:)) ~= 0).'
         meridian (0, p(k));
       end
     end

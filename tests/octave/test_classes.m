@@ -1,0 +1,228 @@
+## The script-side classes CataCamera and OmniLines: lifetime of the module
+## objects, every method against the raw module call, the modules' errors
+## reaching the caller.
+
+%!function file = write_calibration (values)
+%!  file = [tempname() ".dat"];
+%!  fid = fopen (file, "w");
+%!  fwrite (fid, values, "double", 0, "ieee-le");
+%!  fclose (fid);
+%!endfunction
+
+## Runs CODE in a child octave with the classes and a calibration file
+## (variable f) and returns its standard output lines without the modules'
+## parameter lines, so that what remains is the code's markers and the
+## destructor lines in the order they were written.
+%!function lines = child_lines (code)
+%!  setup = sprintf (["d = tempname (); mkdir (d); cd (d);\n" ...
+%!                    "addpath ('%s');\n" ...
+%!                    "fid = fopen ('c.dat', 'w');\n" ...
+%!                    "fwrite (fid, [0.9 -0.08 0.015 1e-3 1e-3 0 300 300 320 240 0 0 0 640 480], 'double', 0, 'ieee-le');\n" ...
+%!                    "fclose (fid); f = 'c.dat';\n"], ...
+%!                   fullfile (getenv ("SOURCE_DIR"), "matlab"));
+%!  [out, err, status] = octave_child ([setup code]);
+%!  if (status != 0)
+%!    error ("child octave failed (%d): %s", status, err);
+%!  endif
+%!  lines = strsplit (strtrim (out), "\n");
+%!  lines = lines(! strncmp (lines, "xi = ", 5) & ! strcmp (lines, "No distortion!!!"));
+%!endfunction
+
+%!shared calib, plain, cata_params
+%! cata_params = [0.9 -0.08 0.015 1e-3 1e-3 300 302 320 240];
+%! p = cata_params;
+%! calib = write_calibration ([p(1:5) 0 p(6:9) 0 0 0 640 480]);
+%! plain = write_calibration ([0.8 0 0 0 0 0 400 410 320 240 0 0 0 640 480]);
+
+## Lifetime: each module object is destroyed exactly once, when the last
+## variable holding the class object goes, and never for a failed construction.
+%!test
+%! D = "Destroying class CataCamera!";
+%! O = "Destroying class OmniLines!";
+%! cases = {
+%!   "c = CataCamera (f); disp ('A'); clear c; disp ('B');", {"A", D, "B"}
+%!   "c = CataCamera (f); b = c; clear c; disp ('A'); clear b; disp ('B');", {"A", D, "B"}
+%!   "c = CataCamera (f); delete (c); disp ('A'); delete (c); clear c; disp ('B');", {D, "A", "B"}
+%!   "c = CataCamera (f); c = CataCamera (f); disp ('A'); clear c; disp ('B');", {D, "A", D, "B"}
+%!   "try, c = CataCamera ('missing.dat'); catch, disp ('A'); end; disp (exist ('c'));", {"A", "0"}
+%!   "o = OmniLines ([0.7 0.8 0.9], -0.1, 0, 0, 0, 400, 400, 320, 240); disp ('A'); clear o; disp ('B');", {"A", O, O, O, "B"}
+%!   "o = OmniLines (0.8, 0, 0, 0, 0, 400, 400, 320, 240); delete (o); disp ('A'); delete (o); clear o; disp ('B');", {O, "A", "B"}
+%!   "try, o = OmniLines ([0.7 0.8], [1; 2], 0, 0, 0, 400, 400, 320, 240); catch, disp ('A'); end", {"A"}
+%!   "o = OmniLines (zeros (0, 2), 0, 0, 0, 0, 400, 400, 320, 240); printf ('%d %d\\n', size (o.xi)); clear o; disp ('B');", {"0 2", "B"}
+%! };
+%! for k = 1:rows (cases)
+%!   lines = child_lines (cases{k, 1});
+%!   assert (isequal (lines, cases{k, 2}), "%s\nprinted: %s", cases{k, 1}, strjoin (lines, " | "));
+%! endfor
+
+## CataCamera's methods give exactly what the module gives for its own handle.
+%!test
+%! cam = CataCamera (calib);
+%! h = dioptre (5, calib);
+%! u = [0 100 320; 639 500 240];
+%! P = {[0.3 -1 2; 0 1 -0.5], 0.25, [1 1 1; 0.5 2 -1]};
+%! cases = {
+%!   "lift_sphere",      4, 3, {u, 200}
+%!   "lift_projective",  3, 3, {u, 200}
+%!   "space2plane",      7, 8, P
+%!   "undist2plane",     8, 2, {[-0.4 0.1 0.9], [0.2; -0.3; 0.5].'}
+%!   "reprojectionDist", 6, 1, [P, {1, 2, 3}]
+%!   "getV",             2, 1, {}
+%! };
+%! for k = 1:rows (cases)
+%!   [name, id, nout, args] = cases{k, :};
+%!   expected = cell (1, nout);
+%!   got = cell (1, nout);
+%!   [expected{:}] = dioptre (id, h, args{:});
+%!   [got{:}] = cam.(name) (args{:});
+%!   assert (isequal (got, expected), name);
+%! endfor
+%! dioptre (0, h);
+%! assert ([cam.xi cam.k1 cam.k2 cam.p1 cam.p2 cam.gamma1 cam.gamma2 cam.u0 cam.v0], cata_params);
+%! assert (cam.file, calib);
+
+## OmniLines over three cameras against the module's own three handles.
+%!test
+%! xi = [0.7 0.8 0.9];
+%! cams = OmniLines (xi, -0.1, 0.01, 1e-3, [0 -1e-3 2e-3], 400, 410, 320, 240);
+%! h = meridian (4, xi, -0.1, 0.01, 1e-3, [0 -1e-3 2e-3], 400, 410, 320, 240);
+%! cases = {
+%!   "lift_sphere",         3, 3, {[10 300 600], 200}
+%!   "space2plane",         6, 2, {[0.3 -1 2], 0.25, [1 -1 0.5]}
+%!   "undist2plane",        8, 2, {0.1, [0.2 -0.3 0.5]}
+%!   "reprojectionDist",    5, 1, {[0.3 -1 2], 0.25, [1 -1 0.5], 1, 2, 3}
+%!   "stepNormalisedPlane", 7, 1, {[1 -2 3]}
+%! };
+%! for k = 1:rows (cases)
+%!   [name, id, nout, args] = cases{k, :};
+%!   expected = cell (1, nout);
+%!   got = cell (1, nout);
+%!   [expected{:}] = meridian (id, h, args{:});
+%!   [got{:}] = cams.(name) (args{:});
+%!   assert (isequal (got, expected), name);
+%! endfor
+%! for k = 1:3
+%!   meridian (0, h(k));
+%! endfor
+%! assert (cams.xi, xi);
+%! assert (cams.p2, [0 -1e-3 2e-3]);
+%! assert (cams.gamma2, [410 410 410]);
+
+## space2plane with fewer outputs: the first ones of the module's eight.
+%!test
+%! cam = CataCamera (calib);
+%! [u, v] = cam.space2plane ([0.1 0.2], 0.3, 1);
+%! h = dioptre (5, calib);
+%! [u8, v8, ~, ~, ~, ~, ~, ~] = dioptre (7, h, [0.1 0.2], 0.3, 1);
+%! dioptre (0, h);
+%! assert (isequal ([u v], [u8 v8]));
+
+## distortion: the module hands no displacement back; the class's agrees
+## with what undist2plane's pixels imply, distorted = undistorted + displacement.
+%!test
+%! mx = [-0.9 -0.2 0 0.4 1.1];
+%! cam = CataCamera (calib);
+%! [dx, dy] = cam.distortion (mx, 0.3);
+%! [u, v] = cam.undist2plane (mx, 0.3);
+%! assert (dx, (u - cam.u0) / cam.gamma1 - mx, 1e-13);
+%! assert (dy, (v - cam.v0) / cam.gamma2 - 0.3, 1e-13);
+%! assert (any (dx != 0) && any (dy != 0));
+%! cams = OmniLines ([0.7 0.8], [-0.1 0.2], 0.01, 1e-3, -2e-3, 400, 410, 320, 240);
+%! [dx, dy] = cams.distortion (0.4, [-0.5 0.3]);
+%! [u, v] = cams.undist2plane (0.4, [-0.5 0.3]);
+%! assert (size (dx), [1 2]);
+%! assert (dx, (u - 320) / 400 - 0.4, 1e-13);
+%! assert (dy, (v - 240) / 410 - [-0.5 0.3], 1e-13);
+%! free = CataCamera (plain);
+%! [dx, dy] = free.distortion (mx, -mx);
+%! assert ({dx, dy}, {zeros(1, 5), zeros(1, 5)});
+
+## OmniLines' rays: CataCamera's lift_projective for the same parameters,
+## exactly up to rounding without distortion, within the six-step lift's
+## residual with mild distortion near the centre.
+%!test
+%! [u, v] = meshgrid (0:80:640, 0:80:480);
+%! for p = {[0.8 0 0 0 0 400 410 320 240], [1 0 0 0 0 300 300 320 240], cata_params}
+%!   p = p{1};
+%!   cam = CataCamera (write_calibration ([p(1:5) 0 p(6:9) 0 0 0 640 480]));
+%!   omni = OmniLines (num2cell (p){:});
+%!   [X, Y, Z] = cam.lift_projective (u, v);
+%!   [x, y, z] = omni.lift_projective (u, v);
+%!   if (cam.k1 == 0)
+%!     tol = 1e-14;
+%!   else
+%!     tol = 1e-6;
+%!     near = hypot (u - 320, v - 240) < 200;
+%!     [X, Y, Z, x, y, z] = deal (X(near), Y(near), Z(near), x(near), y(near), z(near));
+%!   endif
+%!   assert ([x y z], [X Y Z], tol);
+%! endfor
+
+## The modules' errors reach the caller with their text.
+%!test
+%! short = write_calibration (zeros (1, 14));
+%! cam = CataCamera (calib);
+%! cams = OmniLines ([0.7 0.8 0.9], 0, 0, 0, 0, 400, 400, 320, 240);
+%! cases = {
+%!   @() CataCamera ("no_such_calibration.dat"), "dioptre: Cannot open file 'no_such_calibration.dat'."
+%!   @() CataCamera (short), ["dioptre: Calibration file '" short "' is shorter than 120 bytes"]
+%!   @() CataCamera (42), "dioptre: Expecting string for argument fileName"
+%!   @() CataCamera (), "dioptre: Wrong number of arguments to function CataCamera_new"
+%!   @() cam.lift_sphere ([1 2], [1; 2]), "dioptre: Error in dimension of argument v"
+%!   @() cam.lift_projective ("ab", 1), "dioptre: Expecting numeric matrix for argument u"
+%!   @() cam.space2plane (1, sparse (1), 1), "dioptre: Expecting numeric matrix for argument y"
+%!   @() cam.undist2plane (ones (1, 1, 1, 1, 2), 1), "dioptre: Error in dimension of argument mx_u"
+%!   @() cam.distortion ([1 2], [1 2 3]), "dioptre: Error in dimension of argument my_u"
+%!   @() cam.reprojectionDist (1, 2, 3, 4, 5, single (6)), "dioptre: Expecting numeric matrix for argument z2"
+%!   @() OmniLines (1, 2), "meridian: Wrong number of arguments to function OmniLines_new"
+%!   @() OmniLines (0.8, 0, 0, 0, 0, "a", 400, 320, 240), "meridian: Expecting numeric matrix for argument gamma1"
+%!   @() cams.lift_sphere ([1 2], 1), "meridian: Error in dimension of argument u"
+%!   @() cams.lift_projective (1, [1; 2; 3]), "meridian: Error in dimension of argument v"
+%!   @() cams.stepNormalisedPlane ({1}), "meridian: Expecting numeric matrix for argument step_pix"
+%!   @() cams.distortion (1, [1 2]), "meridian: Error in dimension of argument my_u"
+%! };
+%! for k = 1:rows (cases)
+%!   try
+%!     cases{k, 1} ();
+%!     error ("no error for %s", func2str (cases{k, 1}));
+%!   catch e
+%!     assert (e.message, cases{k, 2});
+%!   end_try_catch
+%! endfor
+%! delete (short);
+
+## A deleted object keeps a null handle: its methods are refused, and
+## deleting again frees nothing.
+%!test
+%! cam = CataCamera (calib);
+%! delete (cam);
+%! delete (cam);
+%! cams = OmniLines ([0.7 0.8], 0, 0, 0, 0, 400, 400, 320, 240);
+%! delete (cams);
+%! delete (cams);
+%! cases = {
+%!   @() cam.lift_sphere (1, 1), "dioptre: Invalid or deleted CataCamera object for argument THIS"
+%!   @() cam.getV (), "dioptre: Invalid or deleted CataCamera object for argument THIS"
+%!   @() cams.space2plane (1, 1, 1), "meridian: Invalid or deleted OmniLines object for argument THIS"
+%! };
+%! for k = 1:rows (cases)
+%!   try
+%!     cases{k, 1} ();
+%!     error ("no error for %s", func2str (cases{k, 1}));
+%!   catch e
+%!     assert (e.message, cases{k, 2});
+%!   end_try_catch
+%! endfor
+
+## help shows what the class is, the calibration-file layout and an example.
+%!test
+%! text = evalc ("help CataCamera");
+%! assert (! isempty (strfind (text, "Calibration file: fifteen little-endian IEEE doubles, 120 bytes")));
+%! assert (! isempty (strfind (text, "xi k1 k2 p1 p2 k5 gamma1 gamma2 u0 v0 alpha_c roi_min(2) roi_max(2)")));
+%! assert (! isempty (strfind (text, "Example:")));
+%! text = evalc ("help OmniLines");
+%! assert (! isempty (strfind (text, "cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0)")));
+
+%!test
+%! delete (calib);
+%! delete (plain);
