@@ -1,0 +1,84 @@
+## The demo behind `make demo`, and the example functions a user copies.
+
+%!function file = write_calibration (folder, name, values)
+%!  file = fullfile (folder, name);
+%!  fid = fopen (file, "w");
+%!  fwrite (fid, values, "double", 0, "ieee-le");
+%!  fclose (fid);
+%!endfunction
+
+## The examples folder holds demo.m, which would hide Octave's demo function
+## if the folder were put on the path: the functions are copied out instead.
+%!shared d, calib, examples
+%! d = tempname ();
+%! mkdir (d);
+%! examples = fullfile (getenv ("SOURCE_DIR"), "examples");
+%! for f = {"lift_pixels_csv.m", "project_points.m", "compare_cameras.m"}
+%!   copyfile (fullfile (examples, f{1}), d);
+%! endfor
+%! addpath (d);
+%! calib = write_calibration (d, "camera.dat", [0.9 -0.08 0.015 1e-3 1e-3 0 300 300 320 240 0 0 0 640 480]);
+
+## The demo prints its figures, a round trip better than 0.01 px over the
+## whole image, and writes a real PNG where it says.
+%!test
+%! out_dir = fullfile (d, "demo");
+%! mkdir (out_dir);
+%! [out, err, status] = octave_child (sprintf ("cd ('%s'); output_dir = '%s'; source ('%s');", ...
+%!                                             out_dir, out_dir, fullfile (examples, "demo.m")));
+%! assert (status, 0);
+%! png = fullfile (out_dir, "catadioptric_demo.png");
+%! assert (! isempty (strfind (out, ["Figure written to " png "\n"])));
+%! tokens = regexp (out, "Round-trip error [^\n]*: max (\\S+) px, RMS (\\S+) px", "tokens", "once");
+%! assert (numel (tokens), 2);
+%! [worst, rms] = deal (str2double (tokens{1}), str2double (tokens{2}));
+%! assert (worst < 0.01 && rms <= worst && rms > 0);
+%! assert (! isempty (regexp (out, "lift_sphere: \\S+ ns per pixel, \\S+ Mpixel/s", "once")));
+%! assert (numel (strfind (out, "Destroying class CataCamera!")), 1);
+%! info = imfinfo (png);
+%! assert (info.Format, "PNG");
+%! assert ([info.Width info.Height] >= [800 400]);
+%! img = imread (png);
+%! assert (numel (unique (img(:))) > 16);
+
+## lift_pixels_csv: points of the unit sphere that project back to the pixels
+## of the file, also written to the ray file.
+%!test
+%! pixels = [320 240; 0 0; 639 479; 100.5 400.25];
+%! dlmwrite (fullfile (d, "pixels.csv"), pixels);
+%! P = lift_pixels_csv (calib, fullfile (d, "pixels.csv"), fullfile (d, "sphere.csv"));
+%! assert (size (P), [4 3]);
+%! assert (sqrt (sum (P.^2, 2)), ones (4, 1), 1e-15);
+%! assert (P(1, :), [0 0 1], 1e-15);
+%! cam = CataCamera (calib);
+%! [u, v] = cam.space2plane (P(:, 1), P(:, 2), P(:, 3));
+%! assert ([u v], pixels, 0.01);
+%! assert (dlmread (fullfile (d, "sphere.csv"), ","), P);
+
+## project_points: the Jacobians are those of central differences of the pixels.
+%!test
+%! cam = CataCamera (calib);
+%! P = [0 0 1; 0.5 -0.2 1; -1 0.3 0.2; 0.1 2 -0.5];
+%! [uv, J] = project_points (cam, P);
+%! assert (size (J), [2 3 4]);
+%! h = 1e-6;
+%! for k = 1:3
+%!   e = zeros (1, 3);
+%!   e(k) = h;
+%!   diff = (project_points (cam, P + e) - project_points (cam, P - e)) / (2 * h);
+%!   assert (squeeze (J(:, k, :)).', diff, 1e-5 * max (abs (diff(:))));
+%! endfor
+
+## compare_cameras: a calibration against itself is 0 everywhere; moving the
+## principal point by half a pixel moves every projection by half a pixel.
+%!test
+%! [worst, average] = compare_cameras (calib, calib, 40);
+%! assert ([worst average], [0 0]);
+%! moved = write_calibration (d, "moved.dat", [0.9 -0.08 0.015 1e-3 1e-3 0 300 300 320.5 240 0 0 0 640 480]);
+%! [worst, average] = compare_cameras (calib, moved, 40);
+%! assert ([worst average], [0.5 0.5], 0.01);
+
+%!test
+%! rmpath (d);
+%! confirm_recursive_rmdir (false, "local");
+%! rmdir (d, "s");
