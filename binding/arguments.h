@@ -155,15 +155,18 @@ class single_loader<string_arg> {
 // ---- vectorised form ---------------------------------------------------
 
 // Shape test of a vectorised argument. Besides the recorded vector shape, the
-// argument's dimensions, and those of any output with `output_fixed` constant
-// fixed dimensions, must fit the four-entry size lists.
+// argument's dimensions must fit the four-entry size lists, and so must the
+// call's vector dimensions beside its own f fixed ones and beside the
+// `output_fixed` fixed dimensions of any output: only the first
+// 4 - max(f, output_fixed) entries of the vector dimension list may differ
+// from 1.
 inline void check_vector_shape(const mxArray* array, VectorShape& shape, int f, int output_fixed,
                                std::size_t& stride, const char* name) {
   if (mxGetNumberOfDimensions(array) > 4) shape_error(name);
   if (!_check_input_vectorize(array, shape.count, shape.list, f, stride)) shape_error(name);
   if (_n_dims(array) > f)
-    for (int k = 4 - output_fixed; k <= 3 - f; ++k)
-      if (size_at(array, f + k) != 1) shape_error(name);
+    for (int k = 4 - max(f, output_fixed); k <= 3; ++k)
+      if (shape.list[k] != 1) shape_error(name);
 }
 
 // Product of the fixed sizes: the start value of the stride.
