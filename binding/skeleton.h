@@ -121,11 +121,16 @@ struct slot_for<new_objects<T>, Loaders> {
 };
 
 // The largest constant fixed dimension count among the outputs: the vector
-// dimensions of the call must fit beside it in four entries.
-template <class Out>
-constexpr int constant_fixed(const Out&) { return 0; }
-template <class T>
-constexpr int constant_fixed(const result<T>& out) { return out.fixed_count; }
+// dimensions of the call must fit beside it in four entries. An output like
+// argument J has J's fixed dimension count, broadcast or not.
+template <class Out, class Kinds>
+constexpr int constant_fixed(const Out&, const Kinds&) { return 0; }
+template <class T, class Kinds>
+constexpr int constant_fixed(const result<T>& out, const Kinds&) { return out.fixed_count; }
+template <class T, std::size_t J, class Kinds>
+constexpr int constant_fixed(const result_like<T, J>&, const Kinds&) {
+  return fixed_dims<std::tuple_element_t<J, Kinds>>::value;
+}
 
 // A vectorised operation may come with a block form: called once with the
 // object and the element count, contiguous inputs and outputs, when THIS is a
@@ -169,7 +174,7 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
   template <std::size_t... I, std::size_t... K>
   void run(mxArray* plhs[], const mxArray* prhs[], std::index_sequence<I...>,
            std::index_sequence<K...>) const {
-    const int output_fixed = std::max({0, constant_fixed(std::get<K>(outs))...});
+    const int output_fixed = std::max({0, constant_fixed(std::get<K>(outs), kinds)...});
     VectorShape shape;
     loaders loaded;
     (std::get<I>(loaded).emplace(std::get<I>(kinds), prhs[I + 1], shape, output_fixed), ...);
