@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the Octave package tarball in OUTDIR and prints its path:
+#   packaging/make_tarball.sh OUTDIR
+# The tarball holds DESCRIPTION, COPYING and INDEX, src/ with the Makefile and
+# the project's sources for the three modules, and inst/ with the classes and
+# the examples (inst/examples, not on the path; the demo is installed as
+# catadioptric_demo.m, since demo.m would hide Octave's demo function).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+field() { sed -n "s/^$1: *//p" "$root/packaging/DESCRIPTION"; }
+name=$(field Name)
+version=$(field Version)
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+pkg=$stage/$name
+mkdir -p "$pkg/src" "$pkg/inst/examples"
+cp "$root"/packaging/{DESCRIPTION,COPYING,INDEX} "$pkg/"
+cp "$root/packaging/src/Makefile" "$root/platform/module.map" "$pkg/src/"
+for dir in binding camera dioptre meridian sampler; do
+  mkdir -p "$pkg/src/$dir"
+  find "$root/$dir" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -exec cp {} "$pkg/src/$dir/" \;
+done
+cp "$root"/matlab/*.m "$pkg/inst/"
+cp "$root"/examples/*.m "$pkg/inst/examples/"
+mv "$pkg/inst/examples/demo.m" "$pkg/inst/examples/catadioptric_demo.m"
+cp "$root/README.md" "$pkg/inst/"
+
+tarball=$out/$name-$version.tar.gz
+tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner -czf "$tarball" "$name"
+echo "$tarball"
