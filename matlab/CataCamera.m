@@ -77,6 +77,9 @@ classdef CataCamera < handle
   methods
     function obj = CataCamera (varargin)
       % cam = CataCamera (FILENAME): see help CataCamera.
+      if (nargin > 0 && isstring (varargin{1}))
+        varargin{1} = char (varargin{1});   % the module takes character arrays
+      end
       obj.ptr = dioptre (5, varargin{:});
       V = dioptre (2, obj.ptr);
       obj.file = varargin{1};
