@@ -64,7 +64,7 @@ sphere_error = max (abs (sqrt (X(:).^2 + Y(:).^2 + Z(:).^2) - 1));
 
 fprintf ('Camera: %d x %d, xi = %g, k1 = %g, k2 = %g, p1 = %g, p2 = %g, gamma = %g, centre (%g, %g)\n', ...
          width, height, xi, k1, k2, p1, p2, gamma1, u0, v0);
-fprintf ('Lifted %d pixels to the unit sphere (largest | |P| - 1 |: %.3g)\n', n, sphere_error);
+fprintf ('Lifted %d pixels to the unit sphere (norms within %.3g of 1)\n', n, sphere_error);
 fprintf ('Round-trip error space2plane(lift_sphere(u, v)) - (u, v): max %.3g px, RMS %.3g px\n', ...
          max (err(:)), sqrt (mean (err(:).^2)));
 fprintf ('lift_sphere: %.1f ns per pixel, %.1f Mpixel/s\n', 1e9 * t_lift / n, n / t_lift / 1e6);
