@@ -91,6 +91,11 @@ const Sequence sequences[] = {
     {"row_after_column", {{{3, 1}, 0, 1, kStart}, {{1, 3}, 0, 0, 0}}, 1, {3, 1, 1, 1}},
     {"empty_after_column", {{{3, 1}, 0, 1, kStart}, {{0, 0}, 0, 0, 0}}, 1, {3, 1, 1, 1}},
     {"third_size_differs", {{{2, 3, 4}, 0, 1, kStart}, {{2, 3, 5}, 0, 0, 0}}, 3, {2, 3, 4, 1}},
+    {"fourth_size_differs", {{{2, 3, 4, 5}, 0, 1, kStart}, {{2, 3, 4, 6}, 0, 0, 0}}, 4, {2, 3, 4, 5}},
+    // Only 4 - f entries are compared: the skeleton itself refuses this call
+    // (five dimensions in all for the second argument).
+    {"vectors_beside_four_dimensions", {{{1, 2, 3, 4}, 0, 1, kStart}, {{5, 1, 2, 3}, 1, 1, kStart}},
+     4, {1, 2, 3, 4}},
     {"single_after_row", {{{1, 3}, 0, 1, kStart}, {{1, 1}, 0, 1, 0}}, 2, {1, 3, 1, 1}},
     // One fixed dimension: the sizes beyond it are the vector shape.
     {"vectors_in_columns", {{{4, 5}, 1, 1, kStart}}, 1, {5, 1, 1, 1}},
