@@ -20,7 +20,8 @@
 %!                    "fwrite (fid, [0.9 -0.08 0.015 1e-3 1e-3 0 300 300 320 240 0 0 0 640 480], 'double', 0, 'ieee-le');\n" ...
 %!                    "fclose (fid); f = 'c.dat';\n"], ...
 %!                   fullfile (getenv ("SOURCE_DIR"), "matlab"));
-%!  [out, err, status] = octave_child ([setup code]);
+%!  teardown = "\ncd (tempdir ()); delete (fullfile (d, 'c.dat')); rmdir (d);\n";
+%!  [out, err, status] = octave_child ([setup code teardown]);
 %!  if (status != 0)
 %!    error ("child octave failed (%d): %s", status, err);
 %!  endif
@@ -144,7 +145,9 @@
 %! [u, v] = meshgrid (0:80:640, 0:80:480);
 %! for p = {[0.8 0 0 0 0 400 410 320 240], [1 0 0 0 0 300 300 320 240], cata_params}
 %!   p = p{1};
-%!   cam = CataCamera (write_calibration ([p(1:5) 0 p(6:9) 0 0 0 640 480]));
+%!   file = write_calibration ([p(1:5) 0 p(6:9) 0 0 0 640 480]);
+%!   cam = CataCamera (file);
+%!   delete (file);
 %!   omni = OmniLines (num2cell (p){:});
 %!   [X, Y, Z] = cam.lift_projective (u, v);
 %!   [x, y, z] = omni.lift_projective (u, v);
