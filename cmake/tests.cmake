@@ -24,7 +24,7 @@ if(FLAVOUR STREQUAL "octave")
   foreach(file IN LISTS octave_tests)
     get_filename_component(name ${file} NAME_WE)
     add_test(NAME octave.${name}
-             COMMAND ${OCTAVE_CLI} --no-gui --norc --quiet
+             COMMAND ${OCTAVE_CLI} --no-gui --norc --quiet --no-history
                      ${CMAKE_SOURCE_DIR}/tests/octave/run_tests.m ${CMAKE_BINARY_DIR} ${file})
     set_tests_properties(octave.${name} PROPERTIES
       ENVIRONMENT "MODULE_DIR=${CMAKE_BINARY_DIR};SOURCE_DIR=${CMAKE_SOURCE_DIR}")

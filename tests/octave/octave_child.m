@@ -8,7 +8,7 @@ function [out, err, status] = octave_child (code)
   fid = fopen (script, "w");
   fprintf (fid, "addpath ('%s');\n%s\n", getenv ("MODULE_DIR"), code);
   fclose (fid);
-  [status, out] = system (sprintf ("octave-cli --no-gui --norc --quiet '%s' 2>'%s'", script, errfile));
+  [status, out] = system (sprintf ("octave-cli --no-gui --norc --quiet --no-history '%s' 2>'%s'", script, errfile));
   err = fileread (errfile);
   delete (script);
   delete (errfile);
