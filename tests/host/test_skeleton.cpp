@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "module_host.h"
+#include "gateway.h"
 #include "skeleton.h"
 
 using namespace host;
@@ -551,4 +555,109 @@ TEST(Skeleton, OutputWithTheFixedDimensionsOfABroadcastArgument) {
   EXPECT_EQ(dims(outputs.at(0).get()), (std::vector<size_t>{2, 1, 2, 3}));
   EXPECT_EQ(reals(outputs.at(0).get()),
             (std::vector<double>{1, 2, 11, 12, 21, 22, 31, 32, 41, 42, 51, 52}));
+}
+
+// ---- operations that throw ----
+
+namespace probe {
+
+// Counts its live instances.
+struct counted {
+  static int alive;
+  counted() { ++alive; }
+  ~counted() { --alive; }
+  counted(const counted&) = delete;
+  counted& operator=(const counted&) = delete;
+};
+int counted::alive = 0;
+
+struct refused_value : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace probe
+
+template <>
+struct binding::class_info<probe::counted> {
+  static constexpr const char* name = "counted";
+  static constexpr unsigned type_code = 123456;
+};
+
+namespace probe {
+
+// One object per element; a negative element runs out of memory, a zero one
+// is refused with an error of the module's own.
+constexpr auto counted_new =
+    vectorised("counted_new", args(number("n")), results(objects<counted>()),
+               [](double n, std::unique_ptr<counted>* made) {
+                 if (n < 0) throw std::bad_alloc();
+                 if (n == 0) throw refused_value("Zero is refused");
+                 *made = std::make_unique<counted>();
+               });
+constexpr auto counted_delete = destructor<counted>("counted_delete");
+// A numeric result whose output exists before the operation runs.
+constexpr auto counted_one = once("counted_one", args(number("n")), [](double n) {
+  if (n < 0) throw std::bad_alloc();
+  return n;
+});
+
+constexpr Wrapper table[] = {entry<counted_new>, entry<counted_delete>, entry<counted_one>};
+
+}  // namespace probe
+
+Result gateway_call(int nlhs, double id, const mxArray* arg) {
+  Array id_array = scalar(id);
+  const mxArray* prhs[2] = {id_array.get(), arg};
+  mxArray* plhs[1] = {nullptr};
+  Result r;
+  const long before = mxPlatformLiveArrays();
+  try {
+    binding::gateway<probe::refused_value>("probe", probe::table, nlhs, plhs, 2, prhs);
+  } catch (const MexError& e) {
+    r.error = e.message;
+  }
+  r.outputs.emplace_back(plhs[0]);
+  r.arrays_left = mxPlatformLiveArrays() - before - (plhs[0] ? 1 : 0);
+  return r;
+}
+
+TEST(Skeleton, ExceptionsOfTheOperationLeaveNoObjectAndNoOutput) {
+  struct Case {
+    std::vector<double> n;
+    const char* message;
+  };
+  for (const Case& c : {Case{{1, 2, -1, 4}, "Out of memory"}, Case{{1, 0}, "Zero is refused"},
+                        Case{{-1}, "Out of memory"}}) {
+    Array n = doubles({1, c.n.size()}, c.n);
+    Result r = gateway_call(1, 0, n.get());
+    EXPECT_EQ(r.error, c.message);
+    EXPECT_EQ(r[0], nullptr);
+    EXPECT_EQ(r.arrays_left, 0);
+    EXPECT_EQ(probe::counted::alive, 0);
+    EXPECT_TRUE(binding::live_objects<probe::counted>().empty());
+  }
+  Array minus = scalar(-1);
+  Result r = gateway_call(1, 2, minus.get());
+  EXPECT_EQ(r.error, "Out of memory");
+  EXPECT_EQ(r[0], nullptr);
+  EXPECT_EQ(r.arrays_left, 0);
+}
+
+TEST(Skeleton, VectorisedConstructorRegistersEveryObject) {
+  Array n = doubles({3, 1}, {1, 2, 3});
+  Result r = gateway_call(1, 0, n.get());
+  ASSERT_FALSE(r.error) << *r.error;
+  EXPECT_EQ(probe::counted::alive, 3);
+  void* addresses[3];
+  ASSERT_EQ(binding::_get_pointer(addresses, r[0], 123456), 1);
+  EXPECT_EQ(binding::live_objects<probe::counted>().size(), 3u);
+  for (void* a : addresses) {
+    EXPECT_TRUE(binding::is_live<probe::counted>(a));
+    Array one = complex_scalar(0, 123456);
+    binding::_put_pointer(one.get(), &a, 123456.0);
+    EXPECT_FALSE(gateway_call(0, 1, one.get()).error);
+    EXPECT_FALSE(binding::is_live<probe::counted>(a));
+    EXPECT_EQ(gateway_call(0, 1, one.get()).error, "Invalid or deleted counted object for argument THIS");
+  }
+  EXPECT_EQ(probe::counted::alive, 0);
 }
