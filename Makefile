@@ -36,5 +36,14 @@ demo: deps octave
 package:
 	packaging/make_tarball.sh build/package
 
+# The modules' speed against the same model as Octave code, the direct C++
+# loop over the classes and a trivial MEX call: one table, about a minute.
+# One thread; not part of `make test`.
+.PHONY: bench
+bench: deps octave
+	cmake --build build/octave --target bench_tools -j $(JOBS)
+	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
+	  octave-cli --no-gui --norc --quiet --no-history bench/bench.m build/octave
+
 clean:
 	rm -rf build
