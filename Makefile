@@ -3,7 +3,7 @@ FLAVOURS := i386 native octave sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test demo clean fuzz $(FLAVOURS)
+.PHONY: all deps test demo clean fuzz fuzz-targets $(FLAVOURS)
 
 all: $(FLAVOURS)
 
@@ -13,19 +13,32 @@ deps:
 build/%/CMakeCache.txt:
 	cmake -S . -B build/$* -DFLAVOUR=$* $(CMAKE_FLAGS)
 
-# libFuzzer needs clang.
+# libFuzzer needs clang. The fuzz flavour builds one fuzz target per module.
 build/fuzz/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DFLAVOUR=fuzz $(CMAKE_FLAGS)
+
+fuzz-targets: build/fuzz/CMakeCache.txt
+	cmake --build build/fuzz -j $(JOBS)
+
+# `make test` runs each fuzz target for a minute; `make fuzz` for
+# FUZZ_SECONDS each (half an hour unless set), all three at once. New inputs
+# stay in build/fuzz/fuzzing/MODULE/corpus, failures in .../artifacts.
+FUZZ_SECONDS ?= 1800
+fuzz: deps fuzz-targets
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 3
 
 $(FLAVOURS): %: build/%/CMakeCache.txt
 	cmake --build build/$* -j $(JOBS)
 
 test: deps
-	$(MAKE) all
+	$(MAKE) all fuzz-targets
 	@status=0; for f in $(FLAVOURS); do \
 	  echo "=== tests: $$f"; \
 	  ctest --test-dir build/$$f --output-on-failure -j $(JOBS) || status=1; \
-	done; exit $$status
+	done; \
+	echo "=== tests: fuzz"; \
+	env -u FUZZ_SECONDS ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 3 || status=1; \
+	exit $$status
 
 demo: deps octave
 	@mkdir -p build/demo
