@@ -30,6 +30,19 @@ Parameters parameters_of(const Model& m) {
 using In = const double* __restrict;
 using Out = double* __restrict;
 
+// The parameters with distortion_free known at compile time: the kernels'
+// test of it folds away, and the loop over the points has no branch left.
+template <bool Free>
+struct KnownDistortion : Parameters {
+  static constexpr bool distortion_free = Free;
+};
+
+template <class Body>
+inline void with_known_distortion(const Parameters& m, Body body) {
+  if (m.distortion_free) body(KnownDistortion<true>{m});
+  else body(KnownDistortion<false>{m});
+}
+
 // The undistorted point of every pixel, handed to `finish` with its index.
 template <int Steps, class Finish>
 inline void undistort_block(const Parameters& m, std::size_t n, In u, In v, Finish finish) {
@@ -75,36 +88,44 @@ inline void lift_projective_block(const Parameters& m, std::size_t n, In u, In v
 
 template <Orientation O>
 inline void project_block(const Parameters& m, std::size_t n, In x, In y, In z, Out u, Out v) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const Pixel p = project<O>(m, x[i], y[i], z[i]);
-    u[i] = p.u, v[i] = p.v;
-  }
+  with_known_distortion(m, [=](const auto& k) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const Pixel p = project<O>(k, x[i], y[i], z[i]);
+      u[i] = p.u, v[i] = p.v;
+    }
+  });
 }
 
 inline void project_with_jacobian_block(const Parameters& m, std::size_t n, In x, In y, In z,
                                         Out u, Out v, Out dudx, Out dvdx, Out dudy, Out dvdy,
                                         Out dudz, Out dvdz) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const ProjectionJacobian j = project_with_jacobian(m, x[i], y[i], z[i]);
-    u[i] = j.u, v[i] = j.v;
-    dudx[i] = j.dudx, dvdx[i] = j.dvdx, dudy[i] = j.dudy, dvdy[i] = j.dvdy;
-    dudz[i] = j.dudz, dvdz[i] = j.dvdz;
-  }
+  with_known_distortion(m, [=](const auto& k) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const ProjectionJacobian j = project_with_jacobian(k, x[i], y[i], z[i]);
+      u[i] = j.u, v[i] = j.v;
+      dudx[i] = j.dudx, dvdx[i] = j.dvdx, dudy[i] = j.dudy, dvdy[i] = j.dvdy;
+      dudz[i] = j.dudz, dvdz[i] = j.dvdz;
+    }
+  });
 }
 
 inline void undistorted_to_pixel_block(const Parameters& m, std::size_t n, In mx, In my, Out u,
                                        Out v) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const Pixel p = undistorted_to_pixel(m, mx[i], my[i]);
-    u[i] = p.u, v[i] = p.v;
-  }
+  with_known_distortion(m, [=](const auto& k) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const Pixel p = undistorted_to_pixel(k, mx[i], my[i]);
+      u[i] = p.u, v[i] = p.v;
+    }
+  });
 }
 
 template <Orientation O>
 inline void reprojection_distance_block(const Parameters& m, std::size_t n, In x1, In y1, In z1,
                                         In x2, In y2, In z2, Out dist) {
-  for (std::size_t i = 0; i < n; ++i)
-    dist[i] = reprojection_distance<O>(m, x1[i], y1[i], z1[i], x2[i], y2[i], z2[i]);
+  with_known_distortion(m, [=](const auto& k) {
+    for (std::size_t i = 0; i < n; ++i)
+      dist[i] = reprojection_distance<O>(k, x1[i], y1[i], z1[i], x2[i], y2[i], z2[i]);
+  });
 }
 
 }  // namespace unified_sphere
