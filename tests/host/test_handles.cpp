@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "handles.h"
+#include "../fixtures/camera_host.h"
 #include "module_host.h"
 
 using namespace host;
@@ -147,28 +148,8 @@ TEST(Handles, OnlyTheExactCodeIsConverted) {
 
 // ---- the registry, through the modules ----
 
-// A calibration file for CataCamera_new, removed at exit.
-class CalibrationFile {
- public:
-  CalibrationFile() {
-    char name[] = "/tmp/handles_calibXXXXXX";
-    const int fd = mkstemp(name);
-    // xi, k1, k2, p1, p2, k5, gamma1, gamma2, u0, v0, alpha_c, roi min and max.
-    const double v[15] = {0.8, -0.1, 0.01, 0.001, -0.002, 0, 400, 410, 320, 240, 0, 0, 0, 640, 480};
-    if (fd < 0 || write(fd, v, sizeof v) != static_cast<ssize_t>(sizeof v)) std::abort();
-    close(fd);
-    path_ = name;
-  }
-  ~CalibrationFile() { std::remove(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 Result make_camera(const Module& m) {
-  static CalibrationFile file;
-  Array name = text(file.path());
+  Array name = text(fixtures::shared_calibration_file());
   return m.call(1, 5, {name.get()});
 }
 

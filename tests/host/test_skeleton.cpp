@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../fixtures/camera_host.h"
 #include "module_host.h"
 #include "gateway.h"
 #include "skeleton.h"
@@ -25,25 +26,6 @@ using namespace host;
 namespace {
 
 // ---- live objects of each module ----
-
-// A calibration file for CataCamera_new, removed at exit.
-class CalibrationFile {
- public:
-  CalibrationFile() {
-    char name[] = "/tmp/skeleton_calibXXXXXX";
-    const int fd = mkstemp(name);
-    // xi, k1, k2, p1, p2, k5, gamma1, gamma2, u0, v0, alpha_c, roi min and max.
-    const double v[15] = {0.8, -0.1, 0.01, 0.001, -0.002, 0, 400, 410, 320, 240, 0, 0, 0, 640, 480};
-    if (fd < 0 || write(fd, v, sizeof v) != static_cast<ssize_t>(sizeof v)) std::abort();
-    close(fd);
-    path_ = name;
-  }
-  ~CalibrationFile() { std::remove(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 Result call(const Module& m, int nlhs, double id, const std::vector<const mxArray*>& args) {
   Array id_array = scalar(id);
@@ -71,8 +53,7 @@ class Live {
   explicit Live(const Module& m, const std::string& module) : m_(m) {
     Result r;
     if (module == "dioptre") {
-      static CalibrationFile file;
-      r = call(m, 1, 5, list_of(text(file.path())));
+      r = call(m, 1, 5, list_of(text(fixtures::shared_calibration_file())));
       delete_id_ = 0;
     } else if (module == "meridian") {
       std::vector<Array> p;
