@@ -4,12 +4,16 @@
 %   mild lens distortion), builds a CataCamera from it, lifts all 307200
 %   pixels to the unit sphere, projects the points back to pixels, and prints
 %   the round-trip error, the time per pixel and the throughput.  It then
-%   draws the distortion displacement over the image and the lifted pixels
-%   on the sphere into a PNG, and prints where the PNG is.
+%   lifts them again with the refined lift ('Refine', true) and prints its
+%   round-trip error and time per pixel.  It draws the distortion
+%   displacement over the image and the lifted pixels on the sphere into a
+%   PNG, the round-trip error of both lifts over the image (log scale) into
+%   a second PNG, and prints where the PNGs are.
 %
 %   Files go to the folder named by the variable output_dir when it is set
 %   before the script runs, otherwise to the current folder:
-%   catadioptric_demo.dat (the calibration file) and catadioptric_demo.png.
+%   catadioptric_demo.dat (the calibration file), catadioptric_demo.png and
+%   catadioptric_demo_residual.png.
 %   `make demo` runs it with octave-cli in build/demo.
 %
 %   Works in Octave (headless with octave-cli: the figure is drawn with
@@ -71,6 +75,18 @@ fprintf ('lift_sphere: %.1f ns per pixel, %.1f Mpixel/s\n', 1e9 * t_lift / n, n 
 fprintf ('space2plane with Jacobian: %.1f ns per point, %.1f Mpoint/s\n', ...
          1e9 * t_project / n, n / t_project / 1e6);
 
+% The same pixels lifted exactly: Gauss-Newton steps on the sphere from the
+% module's lift until the round trip is within 1e-9 px.
+t0 = tic ();
+[Xr, Yr, Zr, ~, steps] = cam.lift_sphere (u, v, 'Refine', true);
+t_refined = toc (t0);
+[u3, v3] = cam.space2plane (Xr, Yr, Zr);
+err_refined = hypot (u3 - u, v3 - v);
+fprintf ('Refined round trip (lift_sphere with ''Refine'', true): max %.3g px, RMS %.3g px\n', ...
+         max (err_refined(:)), sqrt (mean (err_refined(:).^2)));
+fprintf ('lift_sphere refined: %.1f ns per pixel, %.2f Gauss-Newton steps per pixel on average\n', ...
+         1e9 * t_refined / n, mean (steps(:)));
+
 % The distortion displacement in pixels: where each pixel lies against where
 % its undistorted point would lie without distortion.  lift_projective gives
 % the undistorted plane point of every pixel in X and Y.
@@ -122,5 +138,29 @@ png_file = fullfile (output_dir, 'catadioptric_demo.png');
 print (fig, '-dpng', '-r100', png_file);
 close (fig);
 
+% The round-trip error of both lifts over the image, on one log scale; an
+% exact round trip (0) is drawn at the bottom of the scale.
+floor_exponent = -16;
+show = @(err) log10 (max (err(1:2:end, 1:2:end), 10^floor_exponent));
+top = ceil (log10 (max ([err(:); err_refined(:)])));
+fig = figure ('visible', 'off');
+set (fig, 'paperunits', 'inches', 'paperposition', [0 0 12 4.5]);
+panels = {err, sprintf('Module lift, six steps: max %.2g px', max (err(:)));
+          err_refined, sprintf('Refined lift: max %.2g px', max (err_refined(:)))};
+for p = 1:2
+  axes ('position', [0.05 + 0.48 * (p - 1), 0.12, 0.40, 0.76]);
+  imagesc (0:2:width-1, 0:2:height-1, show (panels{p, 1}), [floor_exponent top]);
+  axis image;
+  bar = colorbar ();
+  ylabel (bar, 'log_{10} of the round-trip error in px');
+  xlabel ('u (px)');
+  ylabel ('v (px)');
+  title (panels{p, 2});
+end
+residual_file = fullfile (output_dir, 'catadioptric_demo_residual.png');
+print (fig, '-dpng', '-r100', residual_file);
+close (fig);
+
 clear cam
 fprintf ('Figure written to %s\n', png_file);
+fprintf ('Residual figure written to %s\n', residual_file);

@@ -29,6 +29,9 @@ classdef CataCamera < handle
 %   have the common size):
 %     [X, Y, Z] = cam.lift_sphere (u, v)       pixel to the unit sphere
 %     [X, Y, Z] = cam.lift_projective (u, v)   pixel to a projective ray
+%     [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true)
+%     [X, Y, Z, residual, steps] = cam.lift_projective (u, v, 'Refine', true)
+%                                              the same, exact to 1e-9 px (below)
 %     [u, v, dudx, dvdx, dudy, dvdy, dudz, dvdz] = cam.space2plane (x, y, z)
 %                                              3-D point to pixel, and the
 %                                              2 x 3 Jacobian column by column
@@ -43,7 +46,35 @@ classdef CataCamera < handle
 %
 %   Lifting runs a fixed number of undistortion steps (six for the sphere,
 %   eight for rays), so with strong distortion far from the principal point
-%   the round trip space2plane (lift_sphere (u, v)) leaves a residual.
+%   the round trip space2plane (lift_sphere (u, v)) leaves a residual.  With
+%   k1 = -0.3, k2 = 0.1, p1 = p2 = 1e-3 and gamma1 = gamma2 = 300 it is below
+%   1e-12 px at undistorted radius 0.1, 5e-4 px at 0.5, 0.04 px at 0.75, 0.17
+%   px at 1 and up to 10 px in the corners of a 640 x 480 image.
+%
+%   Refined lifting, exact at the image's edge: with the option 'Refine',
+%   true, lift_sphere and lift_projective start from the module's lift and
+%   move each point on the unit sphere by Gauss-Newton steps, with the pixel
+%   and its Jacobian from space2plane, until it projects back to its pixel
+%   within the tolerance.  Name-value options, names in any case:
+%     'Refine'     true to refine; false (the default) is the module's lift,
+%                  value for value
+%     'Tolerance'  round-trip error to reach, in pixels (default 1e-9)
+%     'MaxSteps'   most Gauss-Newton steps per pixel (default 10)
+%   Tolerance and MaxSteps without 'Refine', true are an error.  The refined
+%   lift is within the tolerance or NaN, never a wrong finite number: a pixel
+%   the module lifts to NaN (xi > 1 beyond the fold), or that does not reach
+%   the tolerance within MaxSteps, is NaN in X, Y and Z.  For xi > 1 the
+%   latter are the pixels just beyond the fold that the six steps still put
+%   on the sphere.  Steps never leave the part of the sphere that the lift
+%   maps onto (z + xi > 0, and 1 + xi*z > 0 before the fold), so no pixel
+%   ends on the other sheet.  The refined ray is the refined sphere point
+%   divided by its lambda = Z + xi, so X and Y are the undistorted point and
+%   undist2plane (X, Y) is the pixel.  The fourth output is the round-trip
+%   error in pixels of each result, the fifth the number of steps each pixel
+%   took; asked for without 'Refine', true they are the module's residual
+%   (one more projection) and zeros.  Cost: one projection with Jacobian per
+%   step over the pixels still refining, about 2.6 projections per pixel and
+%   30 times the module's lift over a strongly distorted image.
 %
 %   Example:
 %       cam = CataCamera ('calib.dat');
@@ -51,6 +82,8 @@ classdef CataCamera < handle
 %       [X, Y, Z] = cam.lift_sphere (u, v);       % 480 x 640 each
 %       [u2, v2] = cam.space2plane (X, Y, Z);
 %       max (hypot (u2(:) - u(:), v2(:) - v(:)))  % round-trip error, pixels
+%       [X, Y, Z, err] = cam.lift_sphere (u, v, 'Refine', true);
+%       max (err(:))                              % at most 1e-9
 %       clear cam                                 % frees the camera
 %
 %   See also OmniLines, dioptre.
@@ -109,15 +142,46 @@ classdef CataCamera < handle
       dioptre (0, p);
     end
 
-    function [X, Y, Z] = lift_sphere (obj, u, v)
+    function [X, Y, Z, residual, steps] = lift_sphere (obj, u, v, varargin)
       % [X, Y, Z] = cam.lift_sphere (u, v): pixels to points of the unit sphere.
+      % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
+      % refined to the tolerance, with the round-trip error in pixels and the
+      % number of refinement steps of each pixel (see help CataCamera).
+      refine = false;
+      if (~isempty (varargin))
+        [refine, tolerance, max_steps] = lift_options ('lift_sphere', varargin);
+      end
       [X, Y, Z] = dioptre (4, obj.ptr, u, v);
+      if (refine)
+        [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps);
+      elseif (nargout > 3)
+        [residual, steps] = round_trip (obj, X, Y, Z, u, v);
+      end
     end
 
-    function [X, Y, Z] = lift_projective (obj, u, v)
+    function [X, Y, Z, residual, steps] = lift_projective (obj, u, v, varargin)
       % [X, Y, Z] = cam.lift_projective (u, v): pixels to projective rays; X and Y
       % are the undistorted plane point, the length carries no meaning.
+      % [X, Y, Z, residual, steps] = cam.lift_projective (u, v, 'Refine', true, ...):
+      % the ray of the refined point of the sphere (see help CataCamera).
+      refine = false;
+      if (~isempty (varargin))
+        [refine, tolerance, max_steps] = lift_options ('lift_projective', varargin);
+      end
       [X, Y, Z] = dioptre (3, obj.ptr, u, v);
+      if (refine)
+        % The ray is the sphere point divided by its lambda = Z + xi > 0, so
+        % normalising it gives the point back to start from.
+        n = sqrt (X .* X + Y .* Y + Z .* Z);
+        [X, Y, Z, residual, steps] = refined (obj, X ./ n, Y ./ n, Z ./ n, u, v, ...
+                                              tolerance, max_steps);
+        lambda = Z + obj.xi;
+        X = X ./ lambda;
+        Y = Y ./ lambda;
+        Z = Z ./ lambda;
+      elseif (nargout > 3)
+        [residual, steps] = round_trip (obj, X, Y, Z, u, v);
+      end
     end
 
     function varargout = space2plane (obj, x, y, z)
@@ -157,6 +221,29 @@ classdef CataCamera < handle
   end
 
   methods (Access = private)
+    % The lift X, Y, Z of the pixels u, v refined on the sphere; pixels and
+    % Jacobians come from the module's space2plane.  The lift's points have
+    % d = z + xi > 0 and, for xi > 1, lie on the near side of the fold,
+    % 1 + xi*z > 0; steps are kept there.
+    function [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps)
+      ptr = obj.ptr;
+      xi = obj.xi;
+      [u, v] = pixels_of (size (X), u, v);
+      [X, Y, Z, residual, steps] = refine_on_sphere ( ...
+          @(k, x, y, z) dioptre (7, ptr, x, y, z), ...
+          @(k, z) z + xi > 0 & 1 + xi .* z > 0, ...
+          X, Y, Z, u, v, tolerance, max_steps);
+    end
+
+    % The round-trip error in pixels of the points X, Y, Z lifted from u, v.
+    function [residual, steps] = round_trip (obj, X, Y, Z, u, v)
+      [u, v] = pixels_of (size (X), u, v);
+      J = cell (1, 6);
+      [pu, pv, J{:}] = dioptre (7, obj.ptr, X, Y, Z);
+      residual = hypot (pu - u, pv - v);
+      steps = zeros (size (X));
+    end
+
     function [dx, dy] = camera_displacement (obj, shape, mx, my)
       mx = double (mx) .* ones (shape);
       my = double (my) .* ones (shape);
@@ -168,4 +255,10 @@ classdef CataCamera < handle
       dy = my .* radial + 2 .* obj.p2 .* mx .* my + obj.p1 .* (r2 + 2 .* my2);
     end
   end
+end
+
+% The pixel arguments as doubles of the result's shape.
+function [u, v] = pixels_of (shape, u, v)
+  u = double (u) .* ones (shape);
+  v = double (v) .* ones (shape);
 end

@@ -23,6 +23,9 @@ classdef OmniLines < handle
 %   single camera serve every element, results have the common size):
 %     [X, Y, Z] = cam.lift_sphere (u, v)       pixel to the unit sphere
 %     [X, Y, Z] = cam.lift_projective (u, v)   pixel to a projective ray, see below
+%     [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true)
+%     [X, Y, Z, residual, steps] = cam.lift_projective (u, v, 'Refine', true)
+%                                              the same, exact to 1e-9 px (below)
 %     [u, v] = cam.space2plane (x, y, z)       3-D point to pixel
 %     [u, v] = cam.undist2plane (mx_u, my_u)   undistorted plane point to pixel
 %     d = cam.reprojectionDist (x1, y1, z1, x2, y2, z2)
@@ -39,6 +42,17 @@ classdef OmniLines < handle
 %   two rays agree up to rounding without distortion and up to the residual
 %   of the sixth step with it.  distortion is evaluated here from the
 %   parameters after the module has checked the arguments.
+%
+%   Refined lifting: the options 'Refine', 'Tolerance' and 'MaxSteps' of
+%   CataCamera's lift_sphere and lift_projective (help CataCamera), with the
+%   same meaning and results: within the tolerance (default 1e-9 px) or NaN.
+%   The module has no Jacobian, so each Gauss-Newton step takes it from
+%   central differences of space2plane along two tangents of the sphere, all
+%   in one module call of five points per pixel; refining costs about twice
+%   as much as CataCamera's.  Steps stay where the mirrored lift maps onto
+%   (z - xi < 0, and 1 - xi*z > 0 before the fold).  The refined ray is the
+%   refined sphere point divided by its lambda = Z - xi, the same ray as
+%   CataCamera's refined one.
 %
 %   Example:
 %       cams = OmniLines ([0.7 0.8 0.9], -0.1, 0.01, 0, 0, 400, 400, 320, 240);
@@ -96,19 +110,42 @@ classdef OmniLines < handle
       end
     end
 
-    function [X, Y, Z] = lift_sphere (obj, u, v)
+    function [X, Y, Z, residual, steps] = lift_sphere (obj, u, v, varargin)
       % [X, Y, Z] = cam.lift_sphere (u, v): pixels to points of the unit sphere.
+      % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
+      % refined to the tolerance, with the round-trip error in pixels and the
+      % number of refinement steps of each pixel (see help OmniLines).
+      refine = false;
+      if (~isempty (varargin))
+        [refine, tolerance, max_steps] = lift_options ('lift_sphere', varargin);
+      end
       [X, Y, Z] = meridian (3, obj.ptr, u, v);
+      if (refine)
+        [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps);
+      elseif (nargout > 3)
+        [residual, steps] = round_trip (obj, X, Y, Z, u, v);
+      end
     end
 
-    function [X, Y, Z] = lift_projective (obj, u, v)
+    function [X, Y, Z, residual, steps] = lift_projective (obj, u, v, varargin)
       % [X, Y, Z] = cam.lift_projective (u, v): pixels to projective rays,
-      % derived from lift_sphere (see help OmniLines).
+      % derived from lift_sphere (see help OmniLines); with 'Refine', true,
+      % ... from the refined lift_sphere.
+      refine = false;
+      if (~isempty (varargin))
+        [refine, tolerance, max_steps] = lift_options ('lift_projective', varargin);
+      end
       [X, Y, Z] = meridian (3, obj.ptr, u, v);
+      if (refine)
+        [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps);
+      end
       lambda = Z - per_element (obj.xi, size (Z));
       X = X ./ lambda;
       Y = Y ./ lambda;
       Z = Z ./ lambda;
+      if (~refine && nargout > 3)
+        [residual, steps] = round_trip (obj, X, Y, Z, u, v);
+      end
     end
 
     function [u, v] = space2plane (obj, x, y, z)
@@ -153,6 +190,81 @@ classdef OmniLines < handle
       dy = my .* radial + 2 .* p2 .* mx .* my + p1 .* (r2 + 2 .* my2);
     end
   end
+
+  methods (Access = private)
+    % The lift X, Y, Z of the pixels u, v refined on the sphere.  The module
+    % has no Jacobian, so the Jacobian is the central difference quotient of
+    % its space2plane along two tangents of the sphere.  The mirrored lift's
+    % points have z - xi*|P| < 0 and, for xi > 1, lie on the near side of the
+    % fold, 1 - xi*z > 0; steps are kept there.
+    function [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps)
+      ptr = obj.ptr(:);
+      xi = obj.xi(:);
+      shape = size (X);
+      u = double (u) .* ones (shape);
+      v = double (v) .* ones (shape);
+      if (isscalar (ptr))
+        project = @(k, x, y, z) tangent_differences (ptr, x, y, z);
+        on_sheet = @(k, z) xi - z > 0 & 1 - xi .* z > 0;
+      else
+        project = @(k, x, y, z) tangent_differences (ptr(k), x, y, z);
+        on_sheet = @(k, z) xi(k) - z > 0 & 1 - xi(k) .* z > 0;
+      end
+      [X, Y, Z, residual, steps] = refine_on_sphere (project, on_sheet, X, Y, Z, u, v, ...
+                                                     tolerance, max_steps);
+    end
+
+    % The round-trip error in pixels of the points X, Y, Z lifted from u, v.
+    function [residual, steps] = round_trip (obj, X, Y, Z, u, v)
+      [pu, pv] = meridian (6, obj.ptr, X, Y, Z);
+      residual = hypot (pu - double (u), pv - double (v));
+      steps = zeros (size (X));
+    end
+  end
+end
+
+% Pixels of the points (x, y, z) of the unit sphere (columns) and the 2 x 3
+% Jacobian of the pixel, column by column, from one module call: the
+% projection depends only on the direction, so the Jacobian is fixed by its
+% derivatives along two tangents t1, t2 (central differences, step h) and is
+% zero along the point.  h sits where the step's truncation error (h^2) and
+% the rounding of the pixels (eps/h) are both about 1e-10 of the derivative.
+function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (h, x, y, z)
+  step = 1e-5;
+  n = numel (x);
+  % t1 = P x e_z, or P x e_x near the poles; t2 = P x t1.
+  polar = abs (z) > 0.9;
+  t1x = y .* ~polar;
+  t1y = z .* polar - x .* ~polar;
+  t1z = -y .* polar;
+  norm1 = sqrt (t1x .* t1x + t1y .* t1y + t1z .* t1z);
+  t1x = t1x ./ norm1;
+  t1y = t1y ./ norm1;
+  t1z = t1z ./ norm1;
+  t2x = y .* t1z - z .* t1y;
+  t2y = z .* t1x - x .* t1z;
+  t2z = x .* t1y - y .* t1x;
+  if (~isscalar (h))
+    h = repmat (h, 5, 1);
+  end
+  [U, V] = meridian (6, h, ...
+                     [x; x + step * t1x; x - step * t1x; x + step * t2x; x - step * t2x], ...
+                     [y; y + step * t1y; y - step * t1y; y + step * t2y; y - step * t2y], ...
+                     [z; z + step * t1z; z - step * t1z; z + step * t2z; z - step * t2z]);
+  U = reshape (U, n, 5);
+  V = reshape (V, n, 5);
+  pu = U(:, 1);
+  pv = V(:, 1);
+  du1 = (U(:, 2) - U(:, 3)) / (2 * step);
+  dv1 = (V(:, 2) - V(:, 3)) / (2 * step);
+  du2 = (U(:, 4) - U(:, 5)) / (2 * step);
+  dv2 = (V(:, 4) - V(:, 5)) / (2 * step);
+  ux = du1 .* t1x + du2 .* t2x;
+  vx = dv1 .* t1x + dv2 .* t2x;
+  uy = du1 .* t1y + du2 .* t2y;
+  vy = dv1 .* t1y + dv2 .* t2y;
+  uz = du1 .* t1z + du2 .* t2z;
+  vz = dv1 .* t1z + dv2 .* t2z;
 end
 
 % A parameter array of the cameras' shape laid out over a result of the

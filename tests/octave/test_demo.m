@@ -20,7 +20,8 @@
 %! calib = write_calibration (d, "camera.dat", [0.9 -0.08 0.015 1e-3 1e-3 0 300 300 320 240 0 0 0 640 480]);
 
 ## The demo prints its figures, a round trip better than 0.01 px over the
-## whole image, and writes a real PNG where it says.
+## whole image and one within 1e-9 px for the refined lift, and writes two
+## real PNGs where it says.
 %!test
 %! out_dir = fullfile (d, "demo");
 %! mkdir (out_dir);
@@ -34,12 +35,21 @@
 %! [worst, rms] = deal (str2double (tokens{1}), str2double (tokens{2}));
 %! assert (worst < 0.01 && rms <= worst && rms > 0);
 %! assert (! isempty (regexp (out, "lift_sphere: \\S+ ns per pixel, \\S+ Mpixel/s", "once")));
+%! tokens = regexp (out, "Refined round trip [^\n]*: max (\\S+) px, RMS (\\S+) px", "tokens", "once");
+%! assert (numel (tokens), 2);
+%! [refined_worst, refined_rms] = deal (str2double (tokens{1}), str2double (tokens{2}));
+%! assert (refined_worst <= 1e-9 && refined_rms <= refined_worst && refined_worst < worst);
+%! assert (! isempty (regexp (out, "lift_sphere refined: \\S+ ns per pixel, \\S+ Gauss-Newton steps per pixel", "once")));
 %! assert (numel (strfind (out, "Destroying class CataCamera!")), 1);
-%! info = imfinfo (png);
-%! assert (info.Format, "PNG");
-%! assert ([info.Width info.Height] >= [800 400]);
-%! img = imread (png);
-%! assert (numel (unique (img(:))) > 16);
+%! residual_png = fullfile (out_dir, "catadioptric_demo_residual.png");
+%! assert (! isempty (strfind (out, ["Residual figure written to " residual_png "\n"])));
+%! for file = {png, residual_png}
+%!   info = imfinfo (file{1});
+%!   assert (info.Format, "PNG");
+%!   assert ([info.Width info.Height] >= [800 400]);
+%!   img = imread (file{1});
+%!   assert (numel (unique (img(:))) > 16);
+%! endfor
 
 ## lift_pixels_csv: points of the unit sphere that project back to the pixels
 ## of the file, also written to the ray file.
