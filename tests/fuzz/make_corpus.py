@@ -117,6 +117,13 @@ def dioptre_seeds():
     yield "wild", call(D_NEW, 1, text(WILD)) + call(D_LIFT_SPHERE, 3, handle(0), u, scalar(float("nan"))) + \
         call(D_SPACE2PLANE, 8, handle(0), scalar(0), scalar(0), scalar(0))
     yield "empty", new + call(D_LIFT_SPHERE, 3, handle(0), doubles((0, 0), []), doubles((0, 0), []))
+    # One object, every number an array of the common shape: the block forms.
+    row = doubles((1, 4), [0.1, -0.2, 0.3, 2])
+    yield "blocks", new + call(D_LIFT_SPHERE, 3, handle(0), u, doubles((1, 5), [240, 0, 480, 10, 300])) + \
+        call(D_LIFT_PROJECTIVE, 3, handle(0), integers(INT16, (2, 2), [1, 2, 3, 4]), doubles((2, 2), [5, 6, 7, 8])) + \
+        call(D_SPACE2PLANE, 8, handle(0), row, row, doubles((1, 4), [1, 1, -1, 0])) + \
+        call(D_UNDIST2PLANE, 2, handle(0), row, row) + \
+        call(D_REPROJECTION, 1, handle(0), row, row, row, row, doubles((1, 4), [1, 2, 3, 4]), row)
 
 
 # ---- meridian -----------------------------------------------------------
@@ -148,6 +155,13 @@ def meridian_seeds():
     yield "undist2plane", new + call(M_UNDIST2PLANE, 2, handle(0), scalar(0.1), doubles((1, 1, 3), [0, 0.1, 0.2]))
     yield "delete", new + call(M_DELETE, 0, handle(0)) + call(M_DELETE, 0, null_handle()) + \
         call(M_STEP, 1, handle(0), scalar(1))
+    # One object, every number an array of the common shape: the block forms.
+    row = doubles((3, 1), [0.1, -0.2, 2])
+    yield "blocks", new + call(M_LIFT_SPHERE, 3, handle(0), u, doubles((1, 4), [240, 0, 480, 10])) + \
+        call(M_SPACE2PLANE, 2, handle(0), row, row, integers(INT8, (3, 1), [1, -1, 0])) + \
+        call(M_UNDIST2PLANE, 2, handle(0), row, row) + \
+        call(M_REPROJECTION, 1, handle(0), row, row, row, row, doubles((3, 1), [1, 2, 3]), row) + \
+        call(M_STEP, 1, handle(0), row)
 
 
 # ---- sampler ------------------------------------------------------------
