@@ -151,8 +151,8 @@ for p = 1:2
   axes ('position', [0.05 + 0.48 * (p - 1), 0.12, 0.40, 0.76]);
   imagesc (0:2:width-1, 0:2:height-1, show (panels{p, 1}), [floor_exponent top]);
   axis image;
-  bar = colorbar ();
-  ylabel (bar, 'log_{10} of the round-trip error in px');
+  scale = colorbar ();
+  ylabel (scale, 'log_{10} of the round-trip error in px');
   xlabel ('u (px)');
   ylabel ('v (px)');
   title (panels{p, 2});

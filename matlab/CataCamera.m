@@ -47,9 +47,10 @@ classdef CataCamera < handle
 %   Lifting runs a fixed number of undistortion steps (six for the sphere,
 %   eight for rays), so with strong distortion far from the principal point
 %   the round trip space2plane (lift_sphere (u, v)) leaves a residual.  With
-%   k1 = -0.3, k2 = 0.1, p1 = p2 = 1e-3 and gamma1 = gamma2 = 300 it is below
-%   1e-12 px at undistorted radius 0.1, 5e-4 px at 0.5, 0.04 px at 0.75, 0.17
-%   px at 1 and up to 10 px in the corners of a 640 x 480 image.
+%   xi = 0.9, k1 = -0.3, k2 = 0.1, p1 = p2 = 1e-3 and gamma1 = gamma2 = 300
+%   it is below 1e-12 px at undistorted radius 0.1, 5e-4 px at 0.5, 0.04 px
+%   at 0.75, 0.17 px at 1 and up to 10 px in the corners of a 640 x 480
+%   image.
 %
 %   Refined lifting, exact at the image's edge: with the option 'Refine',
 %   true, lift_sphere and lift_projective start from the module's lift and
@@ -73,8 +74,8 @@ classdef CataCamera < handle
 %   error in pixels of each result, the fifth the number of steps each pixel
 %   took; asked for without 'Refine', true they are the module's residual
 %   (one more projection) and zeros.  Cost: one projection with Jacobian per
-%   step over the pixels still refining, about 2.6 projections per pixel and
-%   30 times the module's lift over a strongly distorted image.
+%   step over the pixels still refining; over that strongly distorted image
+%   about 2.6 projections per pixel, 30 to 40 times the module's lift.
 %
 %   Example:
 %       cam = CataCamera ('calib.dat');

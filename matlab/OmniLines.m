@@ -138,14 +138,15 @@ classdef OmniLines < handle
       [X, Y, Z] = meridian (3, obj.ptr, u, v);
       if (refine)
         [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps);
+      elseif (nargout > 3)
+        % The ray points away from the sphere point, which is what space2plane
+        % takes back to the pixel.
+        [residual, steps] = round_trip (obj, X, Y, Z, u, v);
       end
       lambda = Z - per_element (obj.xi, size (Z));
       X = X ./ lambda;
       Y = Y ./ lambda;
       Z = Z ./ lambda;
-      if (~refine && nargout > 3)
-        [residual, steps] = round_trip (obj, X, Y, Z, u, v);
-      end
     end
 
     function [u, v] = space2plane (obj, x, y, z)

@@ -134,6 +134,10 @@
 %! [got{:}] = cam.lift_projective (u, v, "Refine", false);
 %! assert (isequal (got(1:3), module));
 %! assert (got{4}, pixel_error (cam, u, v, module{:}));
+%! ## OmniLines' ray comes from its six-step sphere point, which is what its
+%! ## space2plane takes back (the ray itself points the other way).
+%! [~, ~, ~, residual] = omni.lift_projective (u, v);
+%! assert (residual, pixel_error (omni, u, v, module_o{:}));
 %! dioptre (0, h);
 %! meridian (0, g);
 %! clear cam omni
