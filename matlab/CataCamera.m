@@ -258,8 +258,9 @@ classdef CataCamera < handle
   end
 end
 
-% The pixel arguments as doubles of the result's shape.
+% The pixels the module lifted, of the result's shape: it reads only the real
+% parts of its arguments.
 function [u, v] = pixels_of (shape, u, v)
-  u = double (u) .* ones (shape);
-  v = double (v) .* ones (shape);
+  u = real (u) .* ones (shape);
+  v = real (v) .* ones (shape);
 end

@@ -201,9 +201,10 @@ classdef OmniLines < handle
     function [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps)
       ptr = obj.ptr(:);
       xi = obj.xi(:);
+      % The module reads only the real parts of the pixels.
       shape = size (X);
-      u = double (u) .* ones (shape);
-      v = double (v) .* ones (shape);
+      u = real (u) .* ones (shape);
+      v = real (v) .* ones (shape);
       if (isscalar (ptr))
         project = @(k, x, y, z) tangent_differences (ptr, x, y, z);
         on_sheet = @(k, z) xi - z > 0 & 1 - xi .* z > 0;
@@ -218,7 +219,7 @@ classdef OmniLines < handle
     % The round-trip error in pixels of the points X, Y, Z lifted from u, v.
     function [residual, steps] = round_trip (obj, X, Y, Z, u, v)
       [pu, pv] = meridian (6, obj.ptr, X, Y, Z);
-      residual = hypot (pu - double (u), pv - double (v));
+      residual = hypot (pu - real (u), pv - real (v));
       steps = zeros (size (X));
     end
   end

@@ -164,6 +164,10 @@
 %!   [got{:}, residual, steps] = camera{1}.lift_sphere (centre{:}, "Refine", true);
 %!   [raw{:}] = camera{1}.lift_sphere (centre{:});
 %!   assert (isequal (got, raw) && steps == 0 && residual <= 1e-9);
+%!   ## The module reads the real part of a complex pixel; so does the refinement.
+%!   [got{:}, residual] = camera{1}.lift_sphere (100 + 5i, 50, "Refine", true);
+%!   [raw{:}] = camera{1}.lift_sphere (100, 50, "Refine", true);
+%!   assert (isequal (got, raw) && residual <= 1e-9);
 %! endfor
 %! clear cam omni
 %! delete (file);
