@@ -34,11 +34,12 @@ function [X, Y, Z, residual, steps] = refine_on_sphere (project, on_sheet, X0, Y
   [X, Y, Z, residual] = deal (NaN (shape));
   steps = zeros (shape);
 
-  % The pixels k still refining: their targets tu, tv, the last kept point
-  % b and its error, the step d from it, the step's fraction t and the
-  % candidate c.
   % Columns throughout: a row indexed by a column of indices stays a row.
   [u, v, X0, Y0, Z0] = deal (u(:), v(:), X0(:), Y0(:), Z0(:));
+
+  % The pixels k still refining: their targets tu, tv, the last kept point
+  % b and its error best, the step d from it, the step's fraction t and the
+  % candidate c.
   k = find (isfinite (X0) & isfinite (Y0) & isfinite (Z0));
   tu = u(k);
   tv = v(k);
