@@ -24,6 +24,7 @@ for dir in binding camera dioptre meridian sampler; do
   find "$root/$dir" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -exec cp {} "$pkg/src/$dir/" \;
 done
 cp "$root"/matlab/*.m "$pkg/inst/"
+cp -r "$root/matlab/private" "$pkg/inst/"
 cp "$root"/examples/*.m "$pkg/inst/examples/"
 mv "$pkg/inst/examples/demo.m" "$pkg/inst/examples/catadioptric_demo.m"
 cp "$root/README.md" "$pkg/inst/"
