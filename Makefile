@@ -57,6 +57,10 @@ bench: deps octave
 	cmake --build build/octave --target bench_tools -j $(JOBS)
 	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
 	  octave-cli --no-gui --norc --quiet --no-history bench/bench.m build/octave
+	@echo "=== the refined lift against the module's fixed-step lift"
+	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
+	  octave-cli --no-gui --norc --quiet --no-history bench/refinement_cost.m > build/refinement_cost.log
+	@grep -vE '^(xi = |No distortion|Destroying class)' build/refinement_cost.log
 
 clean:
 	rm -rf build
