@@ -129,18 +129,12 @@ classdef CataCamera < handle
     end
 
     function delete (obj)
-      % delete (cam) frees the module's camera; later calls do nothing.
-      % Octave runs delete again when the variable is cleared after an
-      % explicit delete, and also on an object whose constructor failed (its
-      % handle is still empty).  A freed camera keeps a null handle, which
-      % the module refuses ("Invalid or deleted CataCamera object for
-      % argument THIS") and which deletes nothing.
-      if (isempty (obj.ptr) || real (obj.ptr) == 0)
-        return;
+      % delete (cam) frees the module's camera; later calls do nothing (see
+      % private/released).
+      [obj.ptr, live] = released (obj.ptr);
+      for h = live
+        dioptre (0, h);
       end
-      p = obj.ptr;
-      obj.ptr = complex (0, imag (p));
-      dioptre (0, p);
     end
 
     function [X, Y, Z, residual, steps] = lift_sphere (obj, u, v, varargin)
@@ -217,7 +211,7 @@ classdef CataCamera < handle
       % evaluated here from the camera's parameters after the module has
       % checked the arguments (their messages are those of undist2plane).
       [u, ~] = dioptre (8, obj.ptr, mx_u, my_u);
-      [dx, dy] = camera_displacement (obj, size (u), mx_u, my_u);
+      [dx, dy] = displacement (size (u), mx_u, my_u, obj.k1, obj.k2, obj.p1, obj.p2);
     end
   end
 
@@ -245,16 +239,6 @@ classdef CataCamera < handle
       steps = zeros (size (X));
     end
 
-    function [dx, dy] = camera_displacement (obj, shape, mx, my)
-      mx = double (mx) .* ones (shape);
-      my = double (my) .* ones (shape);
-      mx2 = mx .* mx;
-      my2 = my .* my;
-      r2 = mx2 + my2;
-      radial = obj.k1 .* r2 + (obj.k2 .* r2) .* r2;
-      dx = mx .* radial + 2 .* obj.p1 .* mx .* my + obj.p2 .* (r2 + 2 .* mx2);
-      dy = my .* radial + 2 .* obj.p2 .* mx .* my + obj.p1 .* (r2 + 2 .* my2);
-    end
   end
 end
 

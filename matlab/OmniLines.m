@@ -98,15 +98,10 @@ classdef OmniLines < handle
 
     function delete (obj)
       % delete (cam) frees the module's cameras, each once; later calls do
-      % nothing.  Octave runs delete again when the variable is cleared after
-      % an explicit delete, and also on an object whose constructor failed
-      % (its handles are still empty).  Freed cameras keep null handles,
-      % which the module refuses ("Invalid or deleted OmniLines object for
-      % argument THIS") and which delete nothing.
-      p = obj.ptr;
-      obj.ptr = complex (zeros (size (p)), imag (p));
-      for k = find (real (p(:)) ~= 0).'
-        meridian (0, p(k));
+      % nothing (see private/released).
+      [obj.ptr, live] = released (obj.ptr);
+      for h = live
+        meridian (0, h);
       end
     end
 
@@ -176,19 +171,7 @@ classdef OmniLines < handle
       % displacement).  The arguments are checked by the module's
       % undist2plane, whose messages they draw.
       [u, ~] = meridian (8, obj.ptr, mx_u, my_u);
-      shape = size (u);
-      mx = double (mx_u) .* ones (shape);
-      my = double (my_u) .* ones (shape);
-      k1 = per_element (obj.k1, shape);
-      k2 = per_element (obj.k2, shape);
-      p1 = per_element (obj.p1, shape);
-      p2 = per_element (obj.p2, shape);
-      mx2 = mx .* mx;
-      my2 = my .* my;
-      r2 = mx2 + my2;
-      radial = k1 .* r2 + (k2 .* r2) .* r2;
-      dx = mx .* radial + 2 .* p1 .* mx .* my + p2 .* (r2 + 2 .* mx2);
-      dy = my .* radial + 2 .* p2 .* mx .* my + p1 .* (r2 + 2 .* my2);
+      [dx, dy] = displacement (size (u), mx_u, my_u, obj.k1, obj.k2, obj.p1, obj.p2);
     end
   end
 
@@ -267,13 +250,4 @@ function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (h, x, y, z)
   vy = dv1 .* t1y + dv2 .* t2y;
   uz = du1 .* t1z + du2 .* t2z;
   vz = dv1 .* t1z + dv2 .* t2z;
-end
-
-% A parameter array of the cameras' shape laid out over a result of the
-% given shape: a single camera serves every element, an array of cameras has
-% as many elements as the result.
-function p = per_element (p, shape)
-  if (~isscalar (p))
-    p = reshape (p, shape);
-  end
 end
