@@ -130,10 +130,9 @@ class single_loader<number_arg<T, 0>> {
   T value_{};
 };
 
-// The text is the first (column count) characters, column-major.
-// Copies `length` characters of a character array, column-major, and a NUL.
-// The whole array is copied first: Octave's mxGetString copies nothing at
-// all into a buffer that cannot hold every element.
+// The first `length` characters of a character array, column-major. The
+// whole array is copied first: Octave's mxGetString copies nothing at all
+// into a buffer that cannot hold every element.
 inline std::string copy_text(const mxArray* array, std::size_t length) {
   std::string buffer(_arraylen(array) + 1, '\0');
   mxGetString(array, buffer.data(), static_cast<mwSize>(buffer.size()));
