@@ -106,6 +106,9 @@ classdef CataCamera < handle
     % The module's object handle: empty when construction failed, null
     % (address 0) once freed.
     ptr = [];
+    % The camera as the lifting methods see it (lifting, below), made with
+    % ptr and made again whenever ptr changes.
+    lift_model = [];
   end
 
   methods
@@ -126,12 +129,14 @@ classdef CataCamera < handle
       obj.gamma2 = V(9);
       obj.u0 = V(10);
       obj.v0 = V(11);
+      obj.lift_model = lifting (obj.ptr, obj.xi);
     end
 
     function delete (obj)
       % delete (cam) frees the module's camera; later calls do nothing (see
       % private/released).
       [obj.ptr, live] = released (obj.ptr);
+      obj.lift_model = lifting (obj.ptr, obj.xi);
       for h = live
         dioptre (0, h);
       end
@@ -142,16 +147,7 @@ classdef CataCamera < handle
       % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
       % refined to the tolerance, with the round-trip error in pixels and the
       % number of refinement steps of each pixel (see help CataCamera).
-      refine = false;
-      if (~isempty (varargin))
-        [refine, tolerance, max_steps] = lift_options ('lift_sphere', varargin);
-      end
-      [X, Y, Z] = dioptre (4, obj.ptr, u, v);
-      if (refine)
-        [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps);
-      elseif (nargout > 3)
-        [residual, steps] = round_trip (obj, X, Y, Z, u, v);
-      end
+      [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_sphere', varargin, nargout, u, v);
     end
 
     function [X, Y, Z, residual, steps] = lift_projective (obj, u, v, varargin)
@@ -159,24 +155,7 @@ classdef CataCamera < handle
       % are the undistorted plane point, the length carries no meaning.
       % [X, Y, Z, residual, steps] = cam.lift_projective (u, v, 'Refine', true, ...):
       % the ray of the refined point of the sphere (see help CataCamera).
-      refine = false;
-      if (~isempty (varargin))
-        [refine, tolerance, max_steps] = lift_options ('lift_projective', varargin);
-      end
-      [X, Y, Z] = dioptre (3, obj.ptr, u, v);
-      if (refine)
-        % The ray is the sphere point divided by its lambda = Z + xi > 0, so
-        % normalising it gives the point back to start from.
-        n = sqrt (X .* X + Y .* Y + Z .* Z);
-        [X, Y, Z, residual, steps] = refined (obj, X ./ n, Y ./ n, Z ./ n, u, v, ...
-                                              tolerance, max_steps);
-        lambda = Z + obj.xi;
-        X = X ./ lambda;
-        Y = Y ./ lambda;
-        Z = Z ./ lambda;
-      elseif (nargout > 3)
-        [residual, steps] = round_trip (obj, X, Y, Z, u, v);
-      end
+      [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_projective', varargin, nargout, u, v);
     end
 
     function varargout = space2plane (obj, x, y, z)
@@ -214,37 +193,25 @@ classdef CataCamera < handle
       [dx, dy] = displacement (size (u), mx_u, my_u, obj.k1, obj.k2, obj.p1, obj.p2);
     end
   end
-
-  methods (Access = private)
-    % The lift X, Y, Z of the pixels u, v refined on the sphere; pixels and
-    % Jacobians come from the module's space2plane.  The lift's points have
-    % d = z + xi > 0 and, for xi > 1, lie on the near side of the fold,
-    % 1 + xi*z > 0; steps are kept there.
-    function [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps)
-      ptr = obj.ptr;
-      xi = obj.xi;
-      [u, v] = pixels_of (size (X), u, v);
-      [X, Y, Z, residual, steps] = refine_on_sphere ( ...
-          @(k, x, y, z) dioptre (7, ptr, x, y, z), ...
-          @(k, z) z + xi > 0 & 1 + xi .* z > 0, ...
-          X, Y, Z, u, v, tolerance, max_steps);
-    end
-
-    % The round-trip error in pixels of the points X, Y, Z lifted from u, v.
-    function [residual, steps] = round_trip (obj, X, Y, Z, u, v)
-      [u, v] = pixels_of (size (X), u, v);
-      J = cell (1, 6);
-      [pu, pv, J{:}] = dioptre (7, obj.ptr, X, Y, Z);
-      residual = hypot (pu - u, pv - v);
-      steps = zeros (size (X));
-    end
-
-  end
 end
 
-% The pixels the module lifted, of the result's shape: it reads only the real
-% parts of its arguments.
-function [u, v] = pixels_of (shape, u, v)
-  u = real (u) .* ones (shape);
-  v = real (v) .* ones (shape);
+% The camera of the module handle ptr for the lifting methods
+% (private/lift_pixels).  The module's ray is the sphere point divided by
+% lambda = z + xi > 0.  The refinement takes pixels and Jacobians from the
+% module's space2plane; the lift's points have z + xi > 0 and, for xi > 1,
+% lie on the near side of the fold, 1 + xi*z > 0; steps are kept there.
+function camera = lifting (ptr, xi)
+  camera.sphere = @(u, v) dioptre (4, ptr, u, v);
+  camera.ray = @(u, v) dioptre (3, ptr, u, v);
+  camera.pixels = @(x, y, z) pixels (ptr, x, y, z);
+  camera.project = @(k, x, y, z) dioptre (7, ptr, x, y, z);
+  camera.on_sheet = @(k, z) z + xi > 0 & 1 + xi .* z > 0;
+  camera.lambda = @(z) z + xi;
+end
+
+% The pixels of points, from the module's space2plane as the class's
+% space2plane calls it (with the Jacobian).
+function [pu, pv] = pixels (ptr, x, y, z)
+  J = cell (1, 6);
+  [pu, pv, J{:}] = dioptre (7, ptr, x, y, z);
 end

@@ -78,6 +78,9 @@ classdef OmniLines < handle
     % The module's object handles, one per camera: empty when construction
     % failed, null (address 0) once freed.
     ptr = [];
+    % The cameras as the lifting methods see them (lifting, below), made with
+    % ptr and made again whenever ptr changes.
+    lift_model = [];
   end
 
   methods
@@ -94,12 +97,14 @@ classdef OmniLines < handle
       obj.gamma2 = double (varargin{7}) .* ones (shape);
       obj.u0 = double (varargin{8}) .* ones (shape);
       obj.v0 = double (varargin{9}) .* ones (shape);
+      obj.lift_model = lifting (obj.ptr, obj.xi);
     end
 
     function delete (obj)
       % delete (cam) frees the module's cameras, each once; later calls do
       % nothing (see private/released).
       [obj.ptr, live] = released (obj.ptr);
+      obj.lift_model = lifting (obj.ptr, obj.xi);
       for h = live
         meridian (0, h);
       end
@@ -110,38 +115,14 @@ classdef OmniLines < handle
       % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
       % refined to the tolerance, with the round-trip error in pixels and the
       % number of refinement steps of each pixel (see help OmniLines).
-      refine = false;
-      if (~isempty (varargin))
-        [refine, tolerance, max_steps] = lift_options ('lift_sphere', varargin);
-      end
-      [X, Y, Z] = meridian (3, obj.ptr, u, v);
-      if (refine)
-        [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps);
-      elseif (nargout > 3)
-        [residual, steps] = round_trip (obj, X, Y, Z, u, v);
-      end
+      [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_sphere', varargin, nargout, u, v);
     end
 
     function [X, Y, Z, residual, steps] = lift_projective (obj, u, v, varargin)
       % [X, Y, Z] = cam.lift_projective (u, v): pixels to projective rays,
       % derived from lift_sphere (see help OmniLines); with 'Refine', true,
       % ... from the refined lift_sphere.
-      refine = false;
-      if (~isempty (varargin))
-        [refine, tolerance, max_steps] = lift_options ('lift_projective', varargin);
-      end
-      [X, Y, Z] = meridian (3, obj.ptr, u, v);
-      if (refine)
-        [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps);
-      elseif (nargout > 3)
-        % The ray points away from the sphere point, which is what space2plane
-        % takes back to the pixel.
-        [residual, steps] = round_trip (obj, X, Y, Z, u, v);
-      end
-      lambda = Z - per_element (obj.xi, size (Z));
-      X = X ./ lambda;
-      Y = Y ./ lambda;
-      Z = Z ./ lambda;
+      [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_projective', varargin, nargout, u, v);
     end
 
     function [u, v] = space2plane (obj, x, y, z)
@@ -174,47 +155,41 @@ classdef OmniLines < handle
       [dx, dy] = displacement (size (u), mx_u, my_u, obj.k1, obj.k2, obj.p1, obj.p2);
     end
   end
+end
 
-  methods (Access = private)
-    % The lift X, Y, Z of the pixels u, v refined on the sphere.  The module
-    % has no Jacobian, so the Jacobian is the central difference quotient of
-    % its space2plane along two tangents of the sphere.  The mirrored lift's
-    % points have z - xi*|P| < 0 and, for xi > 1, lie on the near side of the
-    % fold, 1 - xi*z > 0; steps are kept there.
-    function [X, Y, Z, residual, steps] = refined (obj, X, Y, Z, u, v, tolerance, max_steps)
-      ptr = obj.ptr(:);
-      xi = obj.xi(:);
-      % The module reads only the real parts of the pixels.
-      shape = size (X);
-      u = real (u) .* ones (shape);
-      v = real (v) .* ones (shape);
-      if (isscalar (ptr))
-        project = @(k, x, y, z) tangent_differences (ptr, x, y, z);
-        on_sheet = @(k, z) xi - z > 0 & 1 - xi .* z > 0;
-      else
-        project = @(k, x, y, z) tangent_differences (ptr(k), x, y, z);
-        on_sheet = @(k, z) xi(k) - z > 0 & 1 - xi(k) .* z > 0;
-      end
-      [X, Y, Z, residual, steps] = refine_on_sphere (project, on_sheet, X, Y, Z, u, v, ...
-                                                     tolerance, max_steps);
-    end
-
-    % The round-trip error in pixels of the points X, Y, Z lifted from u, v.
-    function [residual, steps] = round_trip (obj, X, Y, Z, u, v)
-      [pu, pv] = meridian (6, obj.ptr, X, Y, Z);
-      residual = hypot (pu - real (u), pv - real (v));
-      steps = zeros (size (X));
-    end
+% The cameras of the module handles ptr, with mirror parameters xi of their
+% shape, for the lifting methods (private/lift_pixels).  The module's own
+% ray function hands nothing back, so the ray is derived from the sphere
+% point, with its (negative) scale lambda = z - xi.  The module has no
+% Jacobian either, so the refinement's is the central difference quotient
+% of its space2plane along two tangents of the sphere.  The mirrored lift's
+% points have z - xi*|P| < 0 and, for xi > 1, lie on the near side of the
+% fold, 1 - xi*z > 0; steps are kept there.
+function camera = lifting (ptr, xi)
+  camera.sphere = @(u, v) meridian (3, ptr, u, v);
+  camera.ray = [];
+  camera.pixels = @(x, y, z) meridian (6, ptr, x, y, z);
+  camera.lambda = @(z) z - per_element (xi, size (z));
+  % Each pixel of one call is refined by its own camera: the elements k
+  % pick theirs.
+  [ptr, xi] = deal (ptr(:), xi(:));
+  if (isscalar (ptr))
+    camera.project = @(k, x, y, z) tangent_differences (ptr, x, y, z);
+    camera.on_sheet = @(k, z) xi - z > 0 & 1 - xi .* z > 0;
+  else
+    camera.project = @(k, x, y, z) tangent_differences (ptr(k), x, y, z);
+    camera.on_sheet = @(k, z) xi(k) - z > 0 & 1 - xi(k) .* z > 0;
   end
 end
 
-% Pixels of the points (x, y, z) of the unit sphere (columns) and the 2 x 3
-% Jacobian of the pixel, column by column, from one module call: the
-% projection depends only on the direction, so the Jacobian is fixed by its
-% derivatives along two tangents t1, t2 (central differences, step h) and is
-% zero along the point.  h sits where the step's truncation error (h^2) and
-% the rounding of the pixels (eps/h) are both about 1e-10 of the derivative.
-function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (h, x, y, z)
+% Pixels of the points (x, y, z) of the unit sphere (columns) for the module
+% handle(s) ptr, and the 2 x 3 Jacobian of the pixel, column by column, from
+% one module call: the projection depends only on the direction, so the
+% Jacobian is fixed by its derivatives along two tangents t1, t2 (central
+% differences) and is zero along the point.  The step sits where its
+% truncation error (step^2) and the rounding of the pixels (eps/step) are
+% both about 1e-10 of the derivative.
+function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (ptr, x, y, z)
   step = 1e-5;
   n = numel (x);
   % t1 = P x e_z, or P x e_x near the poles; t2 = P x t1.
@@ -222,17 +197,14 @@ function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (h, x, y, z)
   t1x = y .* ~polar;
   t1y = z .* polar - x .* ~polar;
   t1z = -y .* polar;
-  norm1 = sqrt (t1x .* t1x + t1y .* t1y + t1z .* t1z);
-  t1x = t1x ./ norm1;
-  t1y = t1y ./ norm1;
-  t1z = t1z ./ norm1;
+  [t1x, t1y, t1z] = normalised (t1x, t1y, t1z);
   t2x = y .* t1z - z .* t1y;
   t2y = z .* t1x - x .* t1z;
   t2z = x .* t1y - y .* t1x;
-  if (~isscalar (h))
-    h = repmat (h, 5, 1);
+  if (~isscalar (ptr))
+    ptr = repmat (ptr, 5, 1);
   end
-  [U, V] = meridian (6, h, ...
+  [U, V] = meridian (6, ptr, ...
                      [x; x + step * t1x; x - step * t1x; x + step * t2x; x - step * t2x], ...
                      [y; y + step * t1y; y - step * t1y; y + step * t2y; y - step * t2y], ...
                      [z; z + step * t1z; z - step * t1z; z + step * t2z; z - step * t2z]);

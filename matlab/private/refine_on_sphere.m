@@ -2,9 +2,10 @@ function [X, Y, Z, residual, steps] = refine_on_sphere (project, on_sheet, X0, Y
 % [X, Y, Z, residual, steps] = refine_on_sphere (PROJECT, ON_SHEET, X0, Y0, Z0, u, v, TOLERANCE, MAX_STEPS)
 %
 % Gauss-Newton refinement of lifted points on the unit sphere.  X0, Y0, Z0 are
-% the module's lift of the pixels u, v (doubles, all of one size); each point
-% is moved on the sphere until it projects to its pixel within TOLERANCE
-% pixels.
+% the module's lift of the pixels u, v (doubles of one size; u and v as the
+% module was given them, single values or of that size, of which only the
+% real parts count, as for the module); each point is moved on the sphere
+% until it projects to its pixel within TOLERANCE pixels.
 %
 %   [pu, pv, ux, vx, uy, vy, uz, vz] = PROJECT (k, x, y, z) projects the
 %   points (x, y, z) (columns) of the elements k (linear indices into the
@@ -34,6 +35,9 @@ function [X, Y, Z, residual, steps] = refine_on_sphere (project, on_sheet, X0, Y
   [X, Y, Z, residual] = deal (NaN (shape));
   steps = zeros (shape);
 
+  % Every element's pixel; the module reads only their real parts.
+  u = real (u) .* ones (shape);
+  v = real (v) .* ones (shape);
   % Columns throughout: a row indexed by a column of indices stays a row.
   [u, v, X0, Y0, Z0] = deal (u(:), v(:), X0(:), Y0(:), Z0(:));
 
@@ -114,13 +118,7 @@ end
 
 % The point reached from b by t times the step d, back on the sphere.
 function [x, y, z] = along (bx, by, bz, t, dx, dy, dz)
-  x = bx + t .* dx;
-  y = by + t .* dy;
-  z = bz + t .* dz;
-  n = sqrt (x .* x + y .* y + z .* z);
-  x = x ./ n;
-  y = y ./ n;
-  z = z ./ n;
+  [x, y, z] = normalised (bx + t .* dx, by + t .* dy, bz + t .* dz);
 end
 
 % The elements selected by the logical mask keep of every argument.
