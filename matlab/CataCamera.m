@@ -147,6 +147,10 @@ classdef CataCamera < handle
       % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
       % refined to the tolerance, with the round-trip error in pixels and the
       % number of refinement steps of each pixel (see help CataCamera).
+      if (isempty (varargin) && nargout <= 3)
+        [X, Y, Z] = dioptre (4, obj.ptr, u, v);  % the plain lift costs what the module call costs
+        return;
+      end
       [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_sphere', varargin, nargout, u, v);
     end
 
@@ -155,6 +159,10 @@ classdef CataCamera < handle
       % are the undistorted plane point, the length carries no meaning.
       % [X, Y, Z, residual, steps] = cam.lift_projective (u, v, 'Refine', true, ...):
       % the ray of the refined point of the sphere (see help CataCamera).
+      if (isempty (varargin) && nargout <= 3)
+        [X, Y, Z] = dioptre (3, obj.ptr, u, v);  % the plain lift costs what the module call costs
+        return;
+      end
       [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_projective', varargin, nargout, u, v);
     end
 

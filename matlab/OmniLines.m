@@ -115,6 +115,10 @@ classdef OmniLines < handle
       % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
       % refined to the tolerance, with the round-trip error in pixels and the
       % number of refinement steps of each pixel (see help OmniLines).
+      if (isempty (varargin) && nargout <= 3)
+        [X, Y, Z] = meridian (3, obj.ptr, u, v);  % the plain lift costs what the module call costs
+        return;
+      end
       [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_sphere', varargin, nargout, u, v);
     end
 
