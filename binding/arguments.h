@@ -130,13 +130,15 @@ class single_loader<number_arg<T, 0>> {
   T value_{};
 };
 
-// The first `length` characters of a character array, column-major. The
-// whole array is copied first: Octave's mxGetString copies nothing at all
-// into a buffer that cannot hold every element.
+// The first `length` characters of a character array, column-major, or all
+// of them when it has fewer (an empty 0 x n array has none, however large n).
+// The whole array is copied first: Octave's mxGetString copies nothing at
+// all into a buffer that cannot hold every element.
 inline std::string copy_text(const mxArray* array, std::size_t length) {
-  std::string buffer(_arraylen(array) + 1, '\0');
+  const std::size_t count = _arraylen(array);
+  std::string buffer(count + 1, '\0');
   mxGetString(array, buffer.data(), static_cast<mwSize>(buffer.size()));
-  buffer.resize(length);
+  buffer.resize(length < count ? length : count);
   return buffer;
 }
 
