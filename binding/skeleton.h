@@ -151,6 +151,14 @@ bool block_ready(const vector_loader<Kind>& loaded) {
   else return loaded.stride() == 1;
 }
 
+// An argument with fixed dimensions whose blocks are empty, such as a 0 x n
+// matrix given as n vectors: no pass has anything to hand the operation.
+template <class Kind>
+bool empty_blocks(const vector_loader<Kind>& loaded) {
+  if constexpr (fixed_dims<Kind>::value > 0) return loaded.fixed(0) * loaded.fixed(1) == 0;
+  else return false;
+}
+
 template <class Op, class Kinds, class Outs, class Block = no_block>
 struct vector_call;
 
@@ -183,7 +191,11 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
     slots_t slots;
     (make_slot(std::get<K>(slots), std::get<K>(outs), arrays, shape, loaded), ...);
 
-    const std::size_t n = shape.elements();
+    // The vector shape may count passes by the billion with nothing in them
+    // (v = zeros (0, 1e9) given as vectors): when the blocks are empty, no
+    // pass is made.
+    const bool nothing_to_do = (empty_blocks(*std::get<I>(loaded)) || ... || false);
+    const std::size_t n = nothing_to_do ? 0 : shape.elements();
     if constexpr (!std::is_same_v<Block, no_block>) {
       if (n > 1 && (block_ready(*std::get<I>(loaded)) && ...)) {
         call_block(n, loaded, slots, std::make_index_sequence<sizeof...(Kinds) - 1>{},
