@@ -163,9 +163,19 @@ std::vector<mwSize> read_shape(Input& in, std::size_t length, std::size_t limit)
       break;
     }
     case 4: {
+      // Empty arrays, some with one size in the billions: nothing to read,
+      // but every size computation sees it.
       static const mwSize empties[][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 3}, {3, 0}};
-      const auto& e = pick(empties, in.byte());
-      dims = {e[0], e[1]};
+      static const std::uint64_t huge[] = {65536, 2147483648u, 4294967297u, 1099511627776u};
+      const std::uint8_t b = in.byte();
+      if (b % 8 < 5) {
+        dims = {empties[b % 8][0], empties[b % 8][1]};
+      } else {
+        dims.assign(2 + (b >> 3) % 3, 1);
+        const std::size_t at = in.byte() % dims.size();
+        dims[at] = static_cast<mwSize>(pick(huge, in.byte()));
+        dims[(at + 1 + in.byte() % (dims.size() - 1)) % dims.size()] = 0;
+      }
       break;
     }
     case 5: dims = {1, 1, static_cast<mwSize>(1 + in.byte() % 4)}; break;

@@ -62,6 +62,10 @@ def integers(cls, dims, values):
     return out
 
 
+# An empty array whose second size is 2^40 (shape kind 4 of the driver).
+HUGE_EMPTY = bytes([4, 5, 1, 3, 0])
+
+
 def handles(dims, made):
     """Handles made earlier in the input, by their order of making."""
     return bytes([HANDLES]) + shape(dims) + b"".join(bytes([0, k]) for k in made)
@@ -117,6 +121,8 @@ def dioptre_seeds():
     yield "wild", call(D_NEW, 1, text(WILD)) + call(D_LIFT_SPHERE, 3, handle(0), u, scalar(float("nan"))) + \
         call(D_SPACE2PLANE, 8, handle(0), scalar(0), scalar(0), scalar(0))
     yield "empty", new + call(D_LIFT_SPHERE, 3, handle(0), doubles((0, 0), []), doubles((0, 0), []))
+    # A 0 x 2^40 name is empty: nothing to copy, however many columns.
+    yield "empty_name_huge", call(D_NEW, 1, bytes([CHAR, VALID]) + HUGE_EMPTY)
     # One object, every number an array of the common shape: the block forms.
     row = doubles((1, 4), [0.1, -0.2, 0.3, 2])
     yield "blocks", new + call(D_LIFT_SPHERE, 3, handle(0), u, doubles((1, 5), [240, 0, 480, 10, 300])) + \
@@ -192,6 +198,13 @@ def sampler_seeds():
         call(S_ABC_JKL_PLUS, 1, handles((1, 2), [1, 0]), scalar(1))
     yield "delete", new + call(S_ABC_DELETE, 0, handle(0)) + call(S_ABC_DELETE, 0, null_handle()) + \
         call(S_ABC_GET_JKL, 1, handle(0))
+    # 0 x 2^40 arrays: 2^40 empty vectors or columns, nothing to print, no
+    # time to take; an empty text however many columns.
+    empty = bytes([DOUBLE]) + HUGE_EMPTY
+    empty_text = bytes([CHAR, 0x80]) + HUGE_EMPTY
+    yield "empty_huge", call(S_PRINT_VEC, 1, empty) + call(S_PRINT_MAT, 1, empty) + \
+        call(S_PRINT_CMAT, 1, empty_text) + call(S_FLIP_CASE, 1, empty_text) + call(S_PRINT_STR, 0, empty_text) + \
+        call(S_STRCMP, 1, empty_text, text(ABC))
 
 
 def main():

@@ -247,7 +247,10 @@ function [ok, message, out] = call_module (name, args, nout)
 endfunction
 
 function shape = random_shape ()
-  shapes = {[1 1], [1 3], [3 1], [2 3], [0 0], [1 0], [1 1 3], [2 1 2], [2 2 2 2], [1 2 1 1 2], [4 1]};
+  # Empty arrays with a billion columns or rows hold nothing, yet every size
+  # computation sees them.
+  shapes = {[1 1], [1 3], [3 1], [2 3], [0 0], [1 0], [1 1 3], [2 1 2], [2 2 2 2], [1 2 1 1 2], [4 1], ...
+            [0 1e9], [1e9 0]};
   shape = shapes{draw (1, numel (shapes))};
 endfunction
 
@@ -350,13 +353,14 @@ endfunction
 ## Anything at all.
 function x = anything (modules, m, fixtures)
   shape = random_shape ();
+  small = min (shape(1:2), 4);   # sparse storage grows with the column count
   switch (draw (1, 14))
     case 1, x = random_values (shape);
     case 2, x = complex (random_values (shape), random_values (shape));
     case 3, x = random_class (random_values (shape));
-    case 4, x = sparse (random_values (shape(1:2)) .* (rand (shape(1:2)) < 0.5));
+    case 4, x = sparse (random_values (small) .* (rand (small) < 0.5));
     case 5, x = sparse (complex (random_values ([2 2]), 1));
-    case 6, x = sparse (rand (shape(1:2)) < 0.5);
+    case 6, x = sparse (rand (small) < 0.5);
     case 7, x = num2cell (random_values (shape));
     case 8, x = struct ("a", {1, "b"});
     case 9, x = @sin;
