@@ -116,7 +116,7 @@ if(FLAVOUR STREQUAL "octave")
   foreach(file IN LISTS octave_tests)
     get_filename_component(name ${file} NAME_WE)
     add_test(NAME octave-asan.${name}
-             COMMAND ${OCTAVE_CLI} --no-gui --norc --quiet
+             COMMAND ${OCTAVE_CLI} --no-gui --norc --quiet --no-history
                      ${CMAKE_SOURCE_DIR}/tests/octave/run_tests.m ${asan_dir} ${file})
     set_tests_properties(octave-asan.${name} PROPERTIES
       ENVIRONMENT "MODULE_DIR=${asan_dir};SOURCE_DIR=${CMAKE_SOURCE_DIR};LD_PRELOAD=${asan_runtime};ASAN_OPTIONS=detect_leaks=0:malloc_context_size=2")
