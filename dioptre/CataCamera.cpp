@@ -1,5 +1,9 @@
 #include "dioptre/CataCamera.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,12 +40,30 @@ struct Calibration {
   double roi_min[2], roi_max[2];
 };
 
-Calibration read_calibration(const char* fileName) {
-  std::FILE* file = std::fopen(fileName, "rb");
+[[noreturn]] void cannot_open(const char* fileName) {
+  std::fprintf(stderr, "Cannot open file '%s'.\n", fileName);
+  throw CalibrationError(std::string("Cannot open file '") + fileName + "'.");
+}
+
+// Only a regular file is a calibration file. The name is opened without
+// blocking, so that a FIFO without a writer cannot hold the caller's session,
+// and anything else (a folder, a FIFO, a device) counts as a file that cannot
+// be opened.
+std::FILE* open_calibration(const char* fileName) {
+  const int fd = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) cannot_open(fileName);
+  struct stat info;
+  std::FILE* file = nullptr;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = fdopen(fd, "rb");
   if (file == nullptr) {
-    std::fprintf(stderr, "Cannot open file '%s'.\n", fileName);
-    throw CalibrationError(std::string("Cannot open file '") + fileName + "'.");
+    close(fd);
+    cannot_open(fileName);
   }
+  return file;
+}
+
+Calibration read_calibration(const char* fileName) {
+  std::FILE* file = open_calibration(fileName);
   unsigned char bytes[kCalibrationBytes];
   const std::size_t got = std::fread(bytes, 1, kCalibrationBytes, file);
   std::fclose(file);

@@ -27,9 +27,10 @@ class CataCamera {
   // the command window when they are not zero.  Then prints
   // "No distortion!!!" when it applies, and the parameter line with the
   // region of interest.
-  // Throws CalibrationError when the file cannot be opened (after writing
-  // "Cannot open file 'NAME'." to standard error) or holds fewer than 120
-  // bytes; nothing is printed on standard output or in the command window.
+  // Throws CalibrationError when the file cannot be opened or is no regular
+  // file (a folder, a FIFO, a device; after writing "Cannot open file
+  // 'NAME'." to standard error) or holds fewer than 120 bytes; nothing is
+  // printed on standard output or in the command window.
   explicit CataCamera(const char* fileName);
 
   // Prints "Destroying class CataCamera!".

@@ -225,7 +225,7 @@ TEST(HostileFile, NaNAndInfinitiesMakeACameraOfNaNResults) {
 // Folders, devices and FIFOs are refused as files that cannot be opened,
 // without reading from them: a FIFO with no writer would block the session
 // in the open, a terminal in the read, and /dev/zero would give a camera of
-// zeros. Each case below is made so that it cannot block even where the
+// zeros. Each case below is made so that it could not block even if the
 // module opened it: the FIFO has a writer (this test) and holds a whole
 // calibration.
 
@@ -260,14 +260,6 @@ class NotARegularFile : public ::testing::TestWithParam<Special> {};
 TEST_P(NotARegularFile, IsACalibrationFileThatCannotBeOpened) {
   Module m("dioptre");
   Folder folder;
-  {
-    // Until CataCamera's file constructor looks at what it opens, a folder
-    // reads as a file of no bytes.
-    mkdir(folder.path("probe").c_str(), 0700);
-    Result probe = create(m, folder.path("probe"));
-    if (probe.error == "Calibration file '" + folder.path("probe") + "' is shorter than 120 bytes")
-      GTEST_SKIP() << "CataCamera_new still reads what is not a regular file";
-  }
   int fd = -1;
   const std::string name = GetParam().make(folder, fd);
   Result r = create(m, name);
