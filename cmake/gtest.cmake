@@ -1,6 +1,7 @@
 # GoogleTest from Debian's sources, so that it builds for every flavour (-m32 too).
+# The C++ host suite runs in the i386, native and sanitize flavours.
 set(BUILD_HOST_TESTS OFF)
-if(NOT FLAVOUR STREQUAL "octave" AND EXISTS /usr/src/googletest/CMakeLists.txt)
+if(FLAVOUR MATCHES "^(i386|native|sanitize)$" AND EXISTS /usr/src/googletest/CMakeLists.txt)
   set(BUILD_HOST_TESTS ON)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
