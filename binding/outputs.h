@@ -43,9 +43,6 @@ struct new_objects {};
 template <class T>
 constexpr new_objects<T> objects() { return {}; }
 
-template <class Out>
-struct fixed_count_of : std::integral_constant<int, 0> {};  // known only at run time
-
 // ---- output arrays -----------------------------------------------------
 
 // The output slots of one call. Arrays made here stand in plhs as soon as

@@ -105,18 +105,19 @@ constexpr auto destructor(const char* name) {
 
 // ---- vectorised form ---------------------------------------------------
 
-template <class Out, class Loaders>
+// The slot that makes and fills an output of each kind.
+template <class Out>
 struct slot_for;
-template <class T, class Loaders>
-struct slot_for<result<T>, Loaders> {
+template <class T>
+struct slot_for<result<T>> {
   using type = value_slot<T>;
 };
-template <class T, std::size_t J, class Loaders>
-struct slot_for<result_like<T, J>, Loaders> {
+template <class T, std::size_t J>
+struct slot_for<result_like<T, J>> {
   using type = value_slot<T>;
 };
-template <class T, class Loaders>
-struct slot_for<new_objects<T>, Loaders> {
+template <class T>
+struct slot_for<new_objects<T>> {
   using type = objects_slot<T>;
 };
 
@@ -171,7 +172,7 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
   Block block{};
 
   using loaders = std::tuple<std::optional<vector_loader<Kinds>>...>;
-  using slots_t = std::tuple<std::optional<typename slot_for<Outs, loaders>::type>...>;
+  using slots_t = std::tuple<std::optional<typename slot_for<Outs>::type>...>;
 
   void operator()(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) const {
     check_arity(name, nlhs, nrhs, sizeof...(Kinds), sizeof...(Outs));
