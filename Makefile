@@ -1,5 +1,5 @@
 # Builds every flavour from the same sources; see README.md.
-FLAVOURS := i386 native octave sanitize
+FLAVOURS := i386 native octave octave-asan sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 

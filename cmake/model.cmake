@@ -1,29 +1,20 @@
-# The camera model: plain C++ classes over one header-only core (camera/),
-# no MEX host needed.
+# The camera model: plain C++ classes over one core (camera/), no MEX host
+# needed. The core is compiled once, with KERNEL_FLAGS for its block loops,
+# and both classes link it; FP_FLAGS hold for all code (CMakeLists.txt).
 get_filename_component(model_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-# The model's results depend on every product and sum being rounded as
-# written (exact relations between CataCamera and OmniLines, the same bits on
-# i386 and x86-64): no fused multiply-add, no fast-math, and the square root
-# as the one correctly rounded instruction, without a call into libm for
-# errno.  PUBLIC, so that code built on the inline core gets them too.
-set(model_fp_options -ffp-contract=off -fno-fast-math -fno-math-errno)
+file(GLOB core_sources CONFIGURE_DEPENDS ${model_root}/camera/*.cpp)
+add_library(camera_core STATIC ${core_sources})
+target_include_directories(camera_core PUBLIC ${model_root})
+target_compile_options(camera_core PRIVATE ${KERNEL_FLAGS})
 
 add_library(cata_camera STATIC ${model_root}/dioptre/CataCamera.cpp
-                               ${model_root}/dioptre/CataCamera_blocks.cpp
-                               ${model_root}/camera/block_operations.cpp)
-target_include_directories(cata_camera PUBLIC ${model_root})
-target_compile_options(cata_camera PUBLIC ${model_fp_options})
+                               ${model_root}/dioptre/CataCamera_blocks.cpp)
+target_link_libraries(cata_camera PUBLIC camera_core)
 
 add_library(omni_lines STATIC ${model_root}/meridian/OmniLines.cpp
-                              ${model_root}/meridian/OmniLines_blocks.cpp
-                              ${model_root}/camera/block_operations.cpp)
-target_include_directories(omni_lines PUBLIC ${model_root})
-target_compile_options(omni_lines PUBLIC ${model_fp_options})
-
-# The block operations are loops over many points: vectorise them fully.
-set_source_files_properties(${model_root}/camera/block_operations.cpp
-                            PROPERTIES COMPILE_OPTIONS "-O3")
+                              ${model_root}/meridian/OmniLines_blocks.cpp)
+target_link_libraries(omni_lines PUBLIC camera_core)
 
 # CataCamera's warnings reach the command window through command_window_print
 # (camera/command_window.h): dioptre/command_window_mex.cpp defines it on top

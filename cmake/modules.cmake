@@ -7,11 +7,11 @@ function(add_mex_module name)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX "${MEX_SUFFIX}"
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${module_map})
+  target_compile_options(${name} PRIVATE ${VISIBILITY_FLAGS})
   target_link_libraries(${name} PRIVATE mex_api)
   target_link_options(${name} PRIVATE -Wl,--version-script=${module_map})
-  if(FLAVOUR STREQUAL "octave")
+  if(OCTAVE_HOST)
     # Octave resolves the MEX interface from the running interpreter.
     target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
   else()

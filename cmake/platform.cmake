@@ -2,7 +2,7 @@
 # header "mex.h" and what it links with.
 add_library(mex_api INTERFACE)
 
-if(FLAVOUR STREQUAL "octave")
+if(OCTAVE_HOST)
   execute_process(COMMAND mkoctfile -p INCFLAGS
                   OUTPUT_VARIABLE octave_incflags OUTPUT_STRIP_TRAILING_WHITESPACE
                   COMMAND_ERROR_IS_FATAL ANY)

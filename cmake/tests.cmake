@@ -1,5 +1,5 @@
-# Test hosts. i386 and native: the C++ host (GoogleTest, modules loaded with
-# dlopen) and the ELF checks of the built modules. octave: the Octave suite.
+# Test hosts. i386, native and sanitize: the C++ host (GoogleTest, modules loaded with
+# dlopen) and the ELF checks of the built modules.
 if(BUILD_HOST_TESTS)
   file(GLOB host_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/test_*.cpp)
   add_executable(host_tests tests/host/module_host.cpp ${host_test_sources})
@@ -18,15 +18,28 @@ if(BUILD_HOST_TESTS)
   endforeach()
 endif()
 
-if(FLAVOUR STREQUAL "octave")
+# octave and octave-asan: the Octave suite against the flavour's modules.
+if(OCTAVE_HOST)
   find_program(OCTAVE_CLI octave-cli REQUIRED)
+  set(octave_environment MODULE_DIR=${CMAKE_BINARY_DIR} SOURCE_DIR=${CMAKE_SOURCE_DIR})
+  if(SANITIZED)
+    # Octave itself is not instrumented: the runtime comes first by
+    # LD_PRELOAD, and Octave's own allocations are not reported as leaks.
+    # Allocation stacks two frames deep keep the interpreter, which allocates
+    # all the time, at a few times its normal speed instead of ten; reports
+    # keep the full stack of the faulty access.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                    OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+    list(APPEND octave_environment LD_PRELOAD=${asan_runtime}
+                ASAN_OPTIONS=detect_leaks=0:malloc_context_size=2)
+  endif()
   file(GLOB octave_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/octave/test_*.m)
   foreach(file IN LISTS octave_tests)
     get_filename_component(name ${file} NAME_WE)
-    add_test(NAME octave.${name}
+    add_test(NAME ${FLAVOUR}.${name}
              COMMAND ${OCTAVE_CLI} --no-gui --norc --quiet --no-history
                      ${CMAKE_SOURCE_DIR}/tests/octave/run_tests.m ${CMAKE_BINARY_DIR} ${file})
-    set_tests_properties(octave.${name} PROPERTIES
-      ENVIRONMENT "MODULE_DIR=${CMAKE_BINARY_DIR};SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    set_tests_properties(${FLAVOUR}.${name} PROPERTIES ENVIRONMENT "${octave_environment}")
   endforeach()
 endif()

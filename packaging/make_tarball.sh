@@ -18,7 +18,7 @@ trap 'rm -rf "$stage"' EXIT
 pkg=$stage/$name
 mkdir -p "$pkg/src" "$pkg/inst/examples"
 cp "$root"/packaging/{DESCRIPTION,COPYING,INDEX} "$pkg/"
-cp "$root/packaging/src/Makefile" "$root/platform/module.map" "$pkg/src/"
+cp "$root/packaging/src/Makefile" "$root/platform/module.map" "$root/flags.mk" "$pkg/src/"
 for dir in binding camera dioptre meridian sampler; do
   mkdir -p "$pkg/src/$dir"
   find "$root/$dir" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -exec cp {} "$pkg/src/$dir/" \;
