@@ -1,5 +1,5 @@
-# Test hosts. i386, native and sanitize: the C++ host (GoogleTest, modules loaded with
-# dlopen) and the ELF checks of the built modules.
+# Test hosts. i386, native and sanitize: the C++ host (GoogleTest, modules
+# loaded with dlopen) and the ELF checks of the built modules.
 if(BUILD_HOST_TESTS)
   file(GLOB host_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/test_*.cpp)
   add_executable(host_tests tests/host/module_host.cpp ${host_test_sources})
@@ -31,6 +31,9 @@ if(OCTAVE_HOST)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
                     OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE
                     COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT IS_ABSOLUTE "${asan_runtime}")
+      message(FATAL_ERROR "${CMAKE_CXX_COMPILER} has no AddressSanitizer runtime to preload")
+    endif()
     list(APPEND octave_environment LD_PRELOAD=${asan_runtime}
                 ASAN_OPTIONS=detect_leaks=0:malloc_context_size=2)
   endif()
