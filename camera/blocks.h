@@ -1,31 +1,19 @@
 // Block forms of the point operations: n points from contiguous arrays at
 // once, bit for bit the per-point results (the same kernels in the same
-// order). The parameters are copied out of the object, so the loops know they
-// do not change while the outputs are written, and the object's two branches
-// (distortion_free, xi == 1.0) are taken once per block. What is left is
-// straight-line code that the compiler evaluates several points at a time.
+// order). They take the camera's parameters as they are; the outputs are
+// restrict pointers, so the loops know the parameters do not change while the
+// outputs are written, and the object's two branches (distortion_free,
+// xi == 1.0) are taken once per block. What is left is straight-line code
+// that the compiler evaluates several points at a time.
 #ifndef CAMERA_BLOCKS_H
 #define CAMERA_BLOCKS_H
 
 #include <cstddef>
 
+#include "parameters.h"
 #include "unified_sphere.h"
 
 namespace unified_sphere {
-
-// The members the kernels read, as plain values.
-struct Parameters {
-  double xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0;
-  double plane_scale_u, plane_offset_u, plane_scale_v, plane_offset_v;
-  bool distortion_free;
-};
-
-template <class Model>
-Parameters parameters_of(const Model& m) {
-  return {m.xi,     m.k1,     m.k2,          m.p1,           m.p2,
-          m.gamma1, m.gamma2, m.u0,          m.v0,           m.plane_scale_u,
-          m.plane_offset_u,   m.plane_scale_v, m.plane_offset_v, m.distortion_free};
-}
 
 using In = const double* __restrict;
 using Out = double* __restrict;

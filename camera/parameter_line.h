@@ -2,9 +2,12 @@
 #ifndef CAMERA_PARAMETER_LINE_H
 #define CAMERA_PARAMETER_LINE_H
 
+#include <iostream>
 #include <locale>
 #include <sstream>
 #include <string>
+
+#include "parameters.h"
 
 namespace unified_sphere {
 
@@ -26,11 +29,19 @@ class LineBuilder {
 };
 
 // "xi = …, k1 = …, k2 = …, p1 = …, p2 = …, gamma1 = …, gamma2 = …, u0 = …, v0 = …"
-inline void append_parameters(LineBuilder& line, double xi, double k1, double k2, double p1,
-                              double p2, double gamma1, double gamma2, double u0, double v0) {
-  line << "xi = " << xi << ", k1 = " << k1 << ", k2 = " << k2 << ", p1 = " << p1
-       << ", p2 = " << p2 << ", gamma1 = " << gamma1 << ", gamma2 = " << gamma2
-       << ", u0 = " << u0 << ", v0 = " << v0;
+inline void append_parameters(LineBuilder& line, const Parameters& p) {
+  line << "xi = " << p.xi << ", k1 = " << p.k1 << ", k2 = " << p.k2 << ", p1 = " << p.p1
+       << ", p2 = " << p.p2 << ", gamma1 = " << p.gamma1 << ", gamma2 = " << p.gamma2
+       << ", u0 = " << p.u0 << ", v0 = " << p.v0;
+}
+
+// What a camera built from the nine values prints: the parameter line, then
+// "No distortion!!!" when the distortion test holds.
+inline void print_parameters(const Parameters& p) {
+  LineBuilder line;
+  append_parameters(line, p);
+  std::cout << line.str() << std::endl;
+  if (p.distortion_free) std::cout << "No distortion!!!" << std::endl;
 }
 
 }  // namespace unified_sphere

@@ -26,11 +26,9 @@
 // multiply-add) and without -ffast-math; on i386 use SSE2 arithmetic
 // (-msse2 -mfpmath=sse) so that no value is kept in x87 extended precision.
 //
-// `Model` is any type with the public members
-//   double xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0,
-//          plane_scale_u, plane_offset_u, plane_scale_v, plane_offset_v;
-//   bool distortion_free;
-// (CataCamera and OmniLines are two such types).
+// `Model` is unified_sphere::Parameters (camera/parameters.h) or a type
+// derived from it: CataCamera, OmniLines, and the block forms' view that
+// knows distortion_free at compile time (camera/blocks.h).
 #ifndef CAMERA_UNIFIED_SPHERE_H
 #define CAMERA_UNIFIED_SPHERE_H
 

@@ -17,6 +17,13 @@
 
 namespace us = unified_sphere;
 
+// The model's nine values and the three fields the model does not use.
+struct CataCamera::Calibration {
+  us::Parameters parameters;
+  double k5, alpha_c;
+  double roi_min[2], roi_max[2];
+};
+
 namespace {
 
 constexpr std::size_t kCalibrationBytes = 120;  // fifteen doubles
@@ -33,12 +40,6 @@ double little_endian_double(const unsigned char* bytes) {
   std::memcpy(&value, &bits, sizeof value);
   return value;
 }
-
-// The fifteen values of a calibration file, in file order.
-struct Calibration {
-  double xi, k1, k2, p1, p2, k5, gamma1, gamma2, u0, v0, alpha_c;
-  double roi_min[2], roi_max[2];
-};
 
 [[noreturn]] void cannot_open(const char* fileName) {
   std::fprintf(stderr, "Cannot open file '%s'.\n", fileName);
@@ -62,7 +63,7 @@ std::FILE* open_calibration(const char* fileName) {
   return file;
 }
 
-Calibration read_calibration(const char* fileName) {
+CataCamera::Calibration read_calibration(const char* fileName) {
   std::FILE* file = open_calibration(fileName);
   unsigned char bytes[kCalibrationBytes];
   const std::size_t got = std::fread(bytes, 1, kCalibrationBytes, file);
@@ -71,30 +72,29 @@ Calibration read_calibration(const char* fileName) {
     throw CalibrationError(std::string("Calibration file '") + fileName +
                            "' is shorter than 120 bytes");
   }
+  // xi, k1, k2, p1, p2, k5, gamma1, gamma2, u0, v0, alpha_c, roi_min, roi_max.
   double v[15];
   for (int i = 0; i < 15; ++i) v[i] = little_endian_double(bytes + 8 * i);
-  return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+  return {us::Parameters(v[0], v[1], v[2], v[3], v[4], v[6], v[7], v[8], v[9]), v[5], v[10],
           {v[11], v[12]}, {v[13], v[14]}};
 }
 
 }  // namespace
 
-CataCamera::CataCamera(double xi_, double k1_, double k2_, double p1_, double p2_,
-                       double gamma1_, double gamma2_, double u0_, double v0_)
-    : xi(xi_), k1(k1_), k2(k2_), p1(p1_), p2(p2_), gamma1(gamma1_), gamma2(gamma2_), u0(u0_),
-      v0(v0_), plane_scale_u(us::plane_scale(gamma1_)),
-      plane_offset_u(us::plane_offset(gamma1_, u0_)), plane_scale_v(us::plane_scale(gamma2_)),
-      plane_offset_v(us::plane_offset(gamma2_, v0_)),
-      distortion_free(us::is_distortion_free(k1_, k2_, p1_, p2_)) {
-  us::LineBuilder line;
-  us::append_parameters(line, xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0);
-  std::cout << line.str() << std::endl;
-  if (distortion_free) std::cout << "No distortion!!!" << std::endl;
+CataCamera::CataCamera(double xi, double k1, double k2, double p1, double p2, double gamma1,
+                       double gamma2, double u0, double v0)
+    : Parameters(xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0) {
+  us::print_parameters(*this);
 }
 
-CataCamera::CataCamera(const char* fileName) {
-  const Calibration c = read_calibration(fileName);  // throws before any output
+// The file is read before anything is printed: a file that cannot be read
+// throws before the warnings.
+CataCamera::CataCamera(const char* fileName) : CataCamera(read_calibration(fileName)) {}
 
+CataCamera::CataCamera(const Calibration& c)
+    : Parameters(c.parameters),
+      roi_min{c.roi_min[0], c.roi_min[1]},
+      roi_max{c.roi_max[0], c.roi_max[1]} {
   if (c.k5 != 0.0) {
     command_window_print(
         "WARNING : we do not currently take into account the 'k5' parameter in this C++ "
@@ -108,29 +108,10 @@ CataCamera::CataCamera(const char* fileName) {
     command_window_print("Assuming 'alpha_c=0'.\n");
   }
 
-  xi = c.xi;
-  k1 = c.k1;
-  k2 = c.k2;
-  p1 = c.p1;
-  p2 = c.p2;
-  gamma1 = c.gamma1;
-  gamma2 = c.gamma2;
-  u0 = c.u0;
-  v0 = c.v0;
-  roi_min[0] = c.roi_min[0];
-  roi_min[1] = c.roi_min[1];
-  roi_max[0] = c.roi_max[0];
-  roi_max[1] = c.roi_max[1];
-  plane_scale_u = us::plane_scale(gamma1);
-  plane_offset_u = us::plane_offset(gamma1, u0);
-  plane_scale_v = us::plane_scale(gamma2);
-  plane_offset_v = us::plane_offset(gamma2, v0);
-
-  distortion_free = us::is_distortion_free(k1, k2, p1, p2);
   if (distortion_free) std::cout << "No distortion!!!" << std::endl;
 
   us::LineBuilder line;
-  us::append_parameters(line, xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0);
+  us::append_parameters(line, *this);
   line << ", roi_min = (" << roi_min[0] << "," << roi_min[1] << ")"
        << ", roi_max = (" << roi_max[0] << "," << roi_max[1] << ")";
   std::cout << line.str() << std::endl;

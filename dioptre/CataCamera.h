@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "camera/parameters.h"
+
 // A calibration file that cannot be opened or is too short.  No object is
 // built.
 class CalibrationError : public std::runtime_error {
@@ -14,8 +16,13 @@ class CalibrationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class CataCamera {
+// The members xi … v0, the plane map and distortion_free are the
+// parameters' (camera/parameters.h), set once by the constructors.
+class CataCamera : public unified_sphere::Parameters {
  public:
+  // The fifteen values of a calibration file.
+  struct Calibration;
+
   // Prints the parameter line, then "No distortion!!!" when k1, k2, p1 and p2
   // are all zero.  The region of interest is left at (0, 0), (0, 0).
   CataCamera(double xi, double k1, double k2, double p1, double p2, double gamma1,
@@ -82,23 +89,12 @@ class CataCamera {
                               const double* z1, const double* x2, const double* y2,
                               const double* z2, double* dist) const;
 
-  // Set by the constructors and never changed afterwards.
-  double xi = 0.0;
-  double k1 = 0.0;
-  double k2 = 0.0;
-  double p1 = 0.0;
-  double p2 = 0.0;
-  double gamma1 = 0.0;
-  double gamma2 = 0.0;
-  double u0 = 0.0;
-  double v0 = 0.0;
-  double roi_min[2] = {0.0, 0.0};  // stored and printed only
-  double roi_max[2] = {0.0, 0.0};
-  double plane_scale_u = 0.0;   // 1 / gamma1
-  double plane_offset_u = 0.0;  // −u0 / gamma1
-  double plane_scale_v = 0.0;   // 1 / gamma2
-  double plane_offset_v = 0.0;  // −v0 / gamma2
-  bool distortion_free = false;
+  // The region of interest of the calibration file, stored and printed only.
+  const double roi_min[2] = {0.0, 0.0};
+  const double roi_max[2] = {0.0, 0.0};
+
+ private:
+  explicit CataCamera(const Calibration& calibration);
 };
 
 #endif  // DIOPTRE_CATACAMERA_H

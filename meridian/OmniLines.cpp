@@ -7,17 +7,10 @@
 
 namespace us = unified_sphere;
 
-OmniLines::OmniLines(double xi_, double k1_, double k2_, double p1_, double p2_,
-                     double gamma1_, double gamma2_, double u0_, double v0_)
-    : xi(xi_), k1(k1_), k2(k2_), p1(p1_), p2(p2_), gamma1(gamma1_), gamma2(gamma2_), u0(u0_),
-      v0(v0_), plane_scale_u(us::plane_scale(gamma1_)),
-      plane_offset_u(us::plane_offset(gamma1_, u0_)), plane_scale_v(us::plane_scale(gamma2_)),
-      plane_offset_v(us::plane_offset(gamma2_, v0_)),
-      distortion_free(us::is_distortion_free(k1_, k2_, p1_, p2_)) {
-  us::LineBuilder line;
-  us::append_parameters(line, xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0);
-  std::cout << line.str() << std::endl;
-  if (distortion_free) std::cout << "No distortion!!!" << std::endl;
+OmniLines::OmniLines(double xi, double k1, double k2, double p1, double p2, double gamma1,
+                     double gamma2, double u0, double v0)
+    : Parameters(xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0) {
+  us::print_parameters(*this);
 }
 
 OmniLines::~OmniLines() { std::cout << "Destroying class OmniLines!" << std::endl; }

@@ -8,7 +8,11 @@
 
 #include <cstddef>
 
-class OmniLines {
+#include "camera/parameters.h"
+
+// The members xi … v0, the plane map and distortion_free are the
+// parameters' (camera/parameters.h), set once by the constructor.
+class OmniLines : public unified_sphere::Parameters {
  public:
   // Prints the parameter line, then "No distortion!!!" when k1, k2, p1 and p2
   // are all zero.
@@ -55,22 +59,6 @@ class OmniLines {
   void reprojectionDist_block(std::size_t n, const double* x1, const double* y1,
                               const double* z1, const double* x2, const double* y2,
                               const double* z2, double* dist) const;
-
-  // Set by the constructor and never changed afterwards.
-  double xi = 0.0;
-  double k1 = 0.0;
-  double k2 = 0.0;
-  double p1 = 0.0;
-  double p2 = 0.0;
-  double gamma1 = 0.0;
-  double gamma2 = 0.0;
-  double u0 = 0.0;
-  double v0 = 0.0;
-  double plane_scale_u = 0.0;   // 1 / gamma1
-  double plane_offset_u = 0.0;  // −u0 / gamma1
-  double plane_scale_v = 0.0;   // 1 / gamma2
-  double plane_offset_v = 0.0;  // −v0 / gamma2
-  bool distortion_free = false;
 };
 
 #endif  // MERIDIAN_OMNILINES_H
