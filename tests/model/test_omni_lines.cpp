@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "camera_configs.h"
@@ -90,6 +91,16 @@ void for_each_pixel(F f) {
   for (double u = -100; u <= 740; u += 17.75)
     for (double v = -80; v <= 560; v += 21.5) f(u, v);
 }
+
+// The two classes take their members from one type, which nothing can change
+// once it is built; SameMembers checks that both hand it the nine values in
+// the same order.
+static_assert(std::is_base_of_v<unified_sphere::Parameters, CataCamera> &&
+                  std::is_base_of_v<unified_sphere::Parameters, OmniLines>,
+              "both classes hold the model's members in unified_sphere::Parameters");
+static_assert(!std::is_copy_assignable_v<unified_sphere::Parameters> &&
+                  !std::is_default_constructible_v<unified_sphere::Parameters>,
+              "parameters are built once from the nine values and never changed");
 
 TEST_P(MirrorRelation, SameMembers) {
   const double c[] = {cata_->xi, cata_->k1, cata_->k2, cata_->p1, cata_->p2, cata_->gamma1,
