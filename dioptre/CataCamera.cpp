@@ -13,6 +13,7 @@
 
 #include "camera/command_window.h"
 #include "camera/parameter_line.h"
+#include "camera/result_pointers.h"
 #include "camera/unified_sphere.h"
 
 namespace us = unified_sphere;
@@ -134,9 +135,7 @@ void CataCamera::getV(double* out) const {
 }
 
 void CataCamera::distortion(double mx_u, double my_u, double* mx_d, double* my_d) const {
-  const us::PlanePoint d = us::displacement(*this, mx_u, my_u);
-  *mx_d = d.x;
-  *my_d = d.y;
+  us::store(us::displacement(*this, mx_u, my_u), mx_d, my_d);
 }
 
 void CataCamera::distortion(double mx_u, double my_u, double* mx_d, double* my_d,
@@ -152,9 +151,7 @@ void CataCamera::distortion(double mx_u, double my_u, double* mx_d, double* my_d
 }
 
 void CataCamera::space2plane(double x, double y, double z, double* u, double* v) const {
-  const us::Pixel p = us::project<us::kDirect>(*this, x, y, z);
-  *u = p.u;
-  *v = p.v;
+  us::store(us::project<us::kDirect>(*this, x, y, z), u, v);
 }
 
 void CataCamera::space2plane(double x, double y, double z, double* u, double* v,
@@ -172,9 +169,7 @@ void CataCamera::space2plane(double x, double y, double z, double* u, double* v,
 }
 
 void CataCamera::undist2plane(double mx_u, double my_u, double* u, double* v) const {
-  const us::Pixel p = us::undistorted_to_pixel(*this, mx_u, my_u);
-  *u = p.u;
-  *v = p.v;
+  us::store(us::undistorted_to_pixel(*this, mx_u, my_u), u, v);
 }
 
 void CataCamera::reprojectionDist(double x1, double y1, double z1, double x2, double y2,
@@ -183,15 +178,9 @@ void CataCamera::reprojectionDist(double x1, double y1, double z1, double x2, do
 }
 
 void CataCamera::lift_sphere(double u, double v, double* X, double* Y, double* Z) const {
-  const us::SpacePoint s = us::lift_sphere<us::kDirect>(*this, u, v);
-  *X = s.x;
-  *Y = s.y;
-  *Z = s.z;
+  us::store(us::lift_sphere<us::kDirect>(*this, u, v), X, Y, Z);
 }
 
 void CataCamera::lift_projective(double u, double v, double* X, double* Y, double* Z) const {
-  const us::SpacePoint r = us::lift_projective(*this, u, v);
-  *X = r.x;
-  *Y = r.y;
-  *Z = r.z;
+  us::store(us::lift_projective(*this, u, v), X, Y, Z);
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "camera/parameter_line.h"
+#include "camera/result_pointers.h"
 #include "camera/unified_sphere.h"
 
 namespace us = unified_sphere;
@@ -16,21 +17,15 @@ OmniLines::OmniLines(double xi, double k1, double k2, double p1, double p2, doub
 OmniLines::~OmniLines() { std::cout << "Destroying class OmniLines!" << std::endl; }
 
 void OmniLines::distortion(double mx_u, double my_u, double* mx_d, double* my_d) const {
-  const us::PlanePoint d = us::displacement(*this, mx_u, my_u);
-  *mx_d = d.x;
-  *my_d = d.y;
+  us::store(us::displacement(*this, mx_u, my_u), mx_d, my_d);
 }
 
 void OmniLines::undist2plane(double mx_u, double my_u, double* u, double* v) const {
-  const us::Pixel p = us::undistorted_to_pixel(*this, mx_u, my_u);
-  *u = p.u;
-  *v = p.v;
+  us::store(us::undistorted_to_pixel(*this, mx_u, my_u), u, v);
 }
 
 void OmniLines::space2plane(double x, double y, double z, double* u, double* v) const {
-  const us::Pixel p = us::project<us::kMirrored>(*this, x, y, z);
-  *u = p.u;
-  *v = p.v;
+  us::store(us::project<us::kMirrored>(*this, x, y, z), u, v);
 }
 
 void OmniLines::reprojectionDist(double x1, double y1, double z1, double x2, double y2,
@@ -39,17 +34,11 @@ void OmniLines::reprojectionDist(double x1, double y1, double z1, double x2, dou
 }
 
 void OmniLines::lift_sphere(double u, double v, double* X, double* Y, double* Z) const {
-  const us::SpacePoint s = us::lift_sphere<us::kMirrored>(*this, u, v);
-  *X = s.x;
-  *Y = s.y;
-  *Z = s.z;
+  us::store(us::lift_sphere<us::kMirrored>(*this, u, v), X, Y, Z);
 }
 
 void OmniLines::lift_projective(double u, double v, double* X, double* Y, double* Z) const {
-  const us::SpacePoint r = us::lift_projective(*this, u, v);
-  *X = r.x;
-  *Y = r.y;
-  *Z = r.z;
+  us::store(us::lift_projective(*this, u, v), X, Y, Z);
 }
 
 void OmniLines::stepNormalisedPlane(double step_pix, double* step) const {
