@@ -21,9 +21,9 @@ struct Parameters {
         plane_offset_v(plane_offset(gamma2_, v0_)),
         distortion_free(is_distortion_free(k1_, k2_, p1_, p2_)) {}
 
-  const double xi;      // mirror parameter
-  const double k1, k2;  // radial distortion of r² and r⁴
-  const double p1, p2;  // tangential distortion
+  const double xi;              // mirror parameter
+  const double k1, k2;          // radial distortion of r² and r⁴
+  const double p1, p2;          // tangential distortion
   const double gamma1, gamma2;  // generalised focal lengths, pixels
   const double u0, v0;          // principal point, pixels
   const double plane_scale_u;   // 1 / gamma1

@@ -20,7 +20,7 @@ class CalibrationError : public std::runtime_error {
 // parameters' (camera/parameters.h), set once by the constructors.
 class CataCamera : public unified_sphere::Parameters {
  public:
-  // The fifteen values of a calibration file.
+  // The fifteen values of a calibration file (defined where it is read).
   struct Calibration;
 
   // Prints the parameter line, then "No distortion!!!" when k1, k2, p1 and p2
