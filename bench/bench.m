@@ -148,32 +148,33 @@ function t = time_call (f, nout, args)
 endfunction
 
 ## Seconds per call, over `calls` calls on 1 x 1 arguments, in the form a
-## user's loop has; each module call beside the same call of bench_floor.
-function t = lift_calls (h, u, v, calls)
+## user's loop has (the function ID f a variable); each module call beside
+## the same call of bench_floor.
+function t = lift_calls (f, h, u, v, calls)
   t0 = tic ();
   for k = 1:calls
-    [X, Y, Z] = dioptre (4, h, u, v);
+    [X, Y, Z] = dioptre (f, h, u, v);
   endfor
   t = toc (t0) / calls;
 endfunction
-function t = lift_floor_calls (h, u, v, calls)
+function t = lift_floor_calls (f, h, u, v, calls)
   t0 = tic ();
   for k = 1:calls
-    [X, Y, Z] = bench_floor (4, h, u, v);
+    [X, Y, Z] = bench_floor (f, h, u, v);
   endfor
   t = toc (t0) / calls;
 endfunction
-function t = project_calls (h, x, y, z, calls)
+function t = project_calls (f, h, x, y, z, calls)
   t0 = tic ();
   for k = 1:calls
-    [u, v, dudx, dvdx, dudy, dvdy, dudz, dvdz] = dioptre (7, h, x, y, z);
+    [u, v, dudx, dvdx, dudy, dvdy, dudz, dvdz] = dioptre (f, h, x, y, z);
   endfor
   t = toc (t0) / calls;
 endfunction
-function t = project_floor_calls (h, x, y, z, calls)
+function t = project_floor_calls (f, h, x, y, z, calls)
   t0 = tic ();
   for k = 1:calls
-    [u, v, dudx, dvdx, dudy, dvdy, dudz, dvdz] = bench_floor (7, h, x, y, z);
+    [u, v, dudx, dvdx, dudy, dvdy, dudz, dvdz] = bench_floor (f, h, x, y, z);
   endfor
   t = toc (t0) / calls;
 endfunction
@@ -208,6 +209,10 @@ build_dir = make_absolute_filename (args{1});
 bench_dir = fullfile (build_dir, "bench");
 addpath (build_dir);
 addpath (bench_dir);
+addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "matlab"));  # the function IDs
+ids = UnifiedSphereCamera.FunctionIDs;
+D = ids.dioptre;
+M = ids.meridian;
 for name = {"dioptre", "meridian", "bench_floor"}
   if (exist (name{1}) != 3)
     error ("bench: %s is not built in %s", name{1}, build_dir);
@@ -279,22 +284,22 @@ unwind_protect
   endwhile
   fclose (fid);
 
-  h = dioptre (5, calibration);
-  m = meridian (4, xi, k1, k2, p1, p2, g1, g2, u0, v0);
+  h = dioptre (D.CataCamera_new, calibration);
+  m = meridian (M.OmniLines_new, xi, k1, k2, p1, p2, g1, g2, u0, v0);
 
   pix = {u, v};  pts = {x, y, z};  mir = {-x, -y, -z};
   pairs = {x, y, z, x2, y2, z2};  mpairs = {-x, -y, -z, -x2, -y2, -z2};  plane = {mx, my};
   ops = {
     ## name, module, function ID, object, outputs, inputs, script, parameters
-    "dioptre.lift_sphere",       @dioptre,  4, h, 3, pix,    @script_lift_sphere,      Pd
-    "dioptre.lift_projective",   @dioptre,  3, h, 3, pix,    @script_lift_projective,  Pd
-    "dioptre.space2plane",       @dioptre,  7, h, 8, pts,    @script_space2plane,      Pd
-    "dioptre.undist2plane",      @dioptre,  8, h, 2, plane,  @script_undist2plane,     Pd
-    "dioptre.reprojectionDist",  @dioptre,  6, h, 1, pairs,  @script_reprojectionDist, Pd
-    "meridian.lift_sphere",      @meridian, 3, m, 3, pix,    @script_lift_sphere,      Pm
-    "meridian.space2plane",      @meridian, 6, m, 2, mir,    @script_project,          Pm
-    "meridian.undist2plane",     @meridian, 8, m, 2, plane,  @script_undist2plane,     Pm
-    "meridian.reprojectionDist", @meridian, 5, m, 1, mpairs, @script_reprojectionDist, Pm
+    "dioptre.lift_sphere",       @dioptre,  D.CataCamera_lift_sphere,      h, 3, pix,    @script_lift_sphere,      Pd
+    "dioptre.lift_projective",   @dioptre,  D.CataCamera_lift_projective,  h, 3, pix,    @script_lift_projective,  Pd
+    "dioptre.space2plane",       @dioptre,  D.CataCamera_space2plane,      h, 8, pts,    @script_space2plane,      Pd
+    "dioptre.undist2plane",      @dioptre,  D.CataCamera_undist2plane,     h, 2, plane,  @script_undist2plane,     Pd
+    "dioptre.reprojectionDist",  @dioptre,  D.CataCamera_reprojectionDist, h, 1, pairs,  @script_reprojectionDist, Pd
+    "meridian.lift_sphere",      @meridian, M.OmniLines_lift_sphere,       m, 3, pix,    @script_lift_sphere,      Pm
+    "meridian.space2plane",      @meridian, M.OmniLines_space2plane,       m, 2, mir,    @script_project,          Pm
+    "meridian.undist2plane",     @meridian, M.OmniLines_undist2plane,      m, 2, plane,  @script_undist2plane,     Pm
+    "meridian.reprojectionDist", @meridian, M.OmniLines_reprojectionDist,  m, 1, mpairs, @script_reprojectionDist, Pm
   };
 
   nops = rows (ops);
@@ -359,18 +364,20 @@ unwind_protect
   batches = 20;
   calls = 500;
   one = zeros (batches, 4);
-  lift_calls (h, 320.5, 240.5, 10);
-  lift_floor_calls (h, 320.5, 240.5, 10);
+  lift_id = D.CataCamera_lift_sphere;
+  project_id = D.CataCamera_space2plane;
+  lift_calls (lift_id, h, 320.5, 240.5, 10);
+  lift_floor_calls (lift_id, h, 320.5, 240.5, 10);
   for b = 1:batches
-    one(b, 1) = lift_calls (h, 320.5, 240.5, calls);
-    one(b, 2) = lift_floor_calls (h, 320.5, 240.5, calls);
-    one(b, 3) = project_calls (h, 0.1, -0.2, 1.5, calls);
-    one(b, 4) = project_floor_calls (h, 0.1, -0.2, 1.5, calls);
+    one(b, 1) = lift_calls (lift_id, h, 320.5, 240.5, calls);
+    one(b, 2) = lift_floor_calls (lift_id, h, 320.5, 240.5, calls);
+    one(b, 3) = project_calls (project_id, h, 0.1, -0.2, 1.5, calls);
+    one(b, 4) = project_floor_calls (project_id, h, 0.1, -0.2, 1.5, calls);
   endfor
   one = median (one) * 1e6;
 
-  dioptre (0, h);
-  meridian (0, m);
+  dioptre (D.CataCamera_delete, h);
+  meridian (M.OmniLines_delete, m);
 unwind_protect_cleanup
   cd (here);
   confirm_recursive_rmdir (false, "local");

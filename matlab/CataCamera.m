@@ -1,4 +1,4 @@
-classdef CataCamera < handle
+classdef CataCamera < UnifiedSphereCamera
 % CataCamera  Catadioptric camera of the unified sphere model, read from a calibration file.
 %
 %   cam = CataCamera (FILENAME) reads the camera from the binary calibration
@@ -91,24 +91,6 @@ classdef CataCamera < handle
 
   properties (SetAccess = private)
     file = '';
-    xi = [];
-    k1 = [];
-    k2 = [];
-    p1 = [];
-    p2 = [];
-    gamma1 = [];
-    gamma2 = [];
-    u0 = [];
-    v0 = [];
-  end
-
-  properties (Access = private)
-    % The module's object handle: empty when construction failed, null
-    % (address 0) once freed.
-    ptr = [];
-    % The camera as the lifting methods see it (lifting, below), made with
-    % ptr and made again whenever ptr changes.
-    lift_model = [];
   end
 
   methods
@@ -117,109 +99,51 @@ classdef CataCamera < handle
       if (nargin > 0 && isstring (varargin{1}))
         varargin{1} = char (varargin{1});   % the module takes character arrays
       end
-      obj.ptr = dioptre (5, varargin{:});
-      V = dioptre (2, obj.ptr);
+      id = UnifiedSphereCamera.FunctionIDs.dioptre;
+      ptr = dioptre (id.CataCamera_new, varargin{:});
+      V = dioptre (id.CataCamera_getV, ptr);
+      % (Octave cannot call a handle to a local function from another file;
+      % an anonymous function that calls it, it can.)
+      obj@UnifiedSphereCamera ('dioptre', @(ptr, xi, id) lifting (ptr, xi, id), ...
+                               ptr, num2cell (V([1:5 8:11])));
       obj.file = varargin{1};
-      obj.xi = V(1);
-      obj.k1 = V(2);
-      obj.k2 = V(3);
-      obj.p1 = V(4);
-      obj.p2 = V(5);
-      obj.gamma1 = V(8);
-      obj.gamma2 = V(9);
-      obj.u0 = V(10);
-      obj.v0 = V(11);
-      obj.lift_model = lifting (obj.ptr, obj.xi);
-    end
-
-    function delete (obj)
-      % delete (cam) frees the module's camera; later calls do nothing (see
-      % private/released).
-      [obj.ptr, live] = released (obj.ptr);
-      obj.lift_model = lifting (obj.ptr, obj.xi);
-      for h = live
-        dioptre (0, h);
-      end
-    end
-
-    function [X, Y, Z, residual, steps] = lift_sphere (obj, u, v, varargin)
-      % [X, Y, Z] = cam.lift_sphere (u, v): pixels to points of the unit sphere.
-      % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
-      % refined to the tolerance, with the round-trip error in pixels and the
-      % number of refinement steps of each pixel (see help CataCamera).
-      if (isempty (varargin) && nargout <= 3)
-        [X, Y, Z] = dioptre (4, obj.ptr, u, v);  % the plain lift costs what the module call costs
-        return;
-      end
-      [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_sphere', varargin, nargout, u, v);
-    end
-
-    function [X, Y, Z, residual, steps] = lift_projective (obj, u, v, varargin)
-      % [X, Y, Z] = cam.lift_projective (u, v): pixels to projective rays; X and Y
-      % are the undistorted plane point, the length carries no meaning.
-      % [X, Y, Z, residual, steps] = cam.lift_projective (u, v, 'Refine', true, ...):
-      % the ray of the refined point of the sphere (see help CataCamera).
-      if (isempty (varargin) && nargout <= 3)
-        [X, Y, Z] = dioptre (3, obj.ptr, u, v);  % the plain lift costs what the module call costs
-        return;
-      end
-      [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_projective', varargin, nargout, u, v);
     end
 
     function varargout = space2plane (obj, x, y, z)
       % [u, v, dudx, dvdx, dudy, dvdy, dudz, dvdz] = cam.space2plane (x, y, z):
       % 3-D points to pixels, with the Jacobian of the pixel with respect to
       % the point.  Ask for as many outputs as you need.
+      m = obj.module;
       r = cell (1, 8);
-      [r{:}] = dioptre (7, obj.ptr, x, y, z);
+      [r{:}] = dioptre (m.id.space2plane, m.ptr, x, y, z);
       varargout = r(1:max (nargout, 1));
-    end
-
-    function [u, v] = undist2plane (obj, mx_u, my_u)
-      % [u, v] = cam.undist2plane (mx_u, my_u): undistorted normalised points to pixels.
-      [u, v] = dioptre (8, obj.ptr, mx_u, my_u);
-    end
-
-    function d = reprojectionDist (obj, x1, y1, z1, x2, y2, z2)
-      % d = cam.reprojectionDist (x1, y1, z1, x2, y2, z2): distance in pixels
-      % between the projections of two 3-D points.
-      d = dioptre (6, obj.ptr, x1, y1, z1, x2, y2, z2);
     end
 
     function V = getV (obj)
       % V = cam.getV (): 1 x 11 parameter vector xi k1 k2 p1 p2 0 0 gamma1 gamma2 u0 v0.
-      V = dioptre (2, obj.ptr);
-    end
-
-    function [dx, dy] = distortion (obj, mx_u, my_u)
-      % [dx, dy] = cam.distortion (mx_u, my_u): distortion displacement at
-      % undistorted points of the normalised plane.  The module's own
-      % distortion function hands nothing back, so the displacement is
-      % evaluated here from the camera's parameters after the module has
-      % checked the arguments (their messages are those of undist2plane).
-      [u, ~] = dioptre (8, obj.ptr, mx_u, my_u);
-      [dx, dy] = displacement (size (u), mx_u, my_u, obj.k1, obj.k2, obj.p1, obj.p2);
+      m = obj.module;
+      V = dioptre (m.id.getV, m.ptr);
     end
   end
 end
 
 % The camera of the module handle ptr for the lifting methods
-% (private/lift_pixels).  The module's ray is the sphere point divided by
-% lambda = z + xi > 0.  The refinement takes pixels and Jacobians from the
+% (private/lift_pixels), id the module's function IDs.  The module's ray is
+% the sphere point divided by lambda = z + xi > 0.  The refinement takes pixels and Jacobians from the
 % module's space2plane; the lift's points have z + xi > 0 and, for xi > 1,
 % lie on the near side of the fold, 1 + xi*z > 0; steps are kept there.
-function camera = lifting (ptr, xi)
-  camera.sphere = @(u, v) dioptre (4, ptr, u, v);
-  camera.ray = @(u, v) dioptre (3, ptr, u, v);
-  camera.pixels = @(x, y, z) pixels (ptr, x, y, z);
-  camera.project = @(k, x, y, z) dioptre (7, ptr, x, y, z);
+function camera = lifting (ptr, xi, id)
+  camera.sphere = @(u, v) dioptre (id.lift_sphere, ptr, u, v);
+  camera.ray = @(u, v) dioptre (id.lift_projective, ptr, u, v);
+  camera.pixels = @(x, y, z) pixels (ptr, x, y, z, id);
+  camera.project = @(k, x, y, z) dioptre (id.space2plane, ptr, x, y, z);
   camera.on_sheet = @(k, z) z + xi > 0 & 1 + xi .* z > 0;
   camera.lambda = @(z) z + xi;
 end
 
 % The pixels of points, from the module's space2plane as the class's
 % space2plane calls it (with the Jacobian).
-function [pu, pv] = pixels (ptr, x, y, z)
+function [pu, pv] = pixels (ptr, x, y, z, id)
   J = cell (1, 6);
-  [pu, pv, J{:}] = dioptre (7, ptr, x, y, z);
+  [pu, pv, J{:}] = dioptre (id.space2plane, ptr, x, y, z);
 end

@@ -1,4 +1,4 @@
-classdef OmniLines < handle
+classdef OmniLines < UnifiedSphereCamera
 % OmniLines  Unified sphere camera (sphere mirrored) built from nine parameters.
 %
 %   cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0) builds the
@@ -62,138 +62,66 @@ classdef OmniLines < handle
 %
 %   See also CataCamera, meridian.
 
-  properties (SetAccess = private)
-    xi = [];
-    k1 = [];
-    k2 = [];
-    p1 = [];
-    p2 = [];
-    gamma1 = [];
-    gamma2 = [];
-    u0 = [];
-    v0 = [];
-  end
-
-  properties (Access = private)
-    % The module's object handles, one per camera: empty when construction
-    % failed, null (address 0) once freed.
-    ptr = [];
-    % The cameras as the lifting methods see them (lifting, below), made with
-    % ptr and made again whenever ptr changes.
-    lift_model = [];
-  end
-
   methods
     function obj = OmniLines (varargin)
       % cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0): see help OmniLines.
-      obj.ptr = meridian (4, varargin{:});
-      shape = size (obj.ptr);
-      obj.xi = double (varargin{1}) .* ones (shape);
-      obj.k1 = double (varargin{2}) .* ones (shape);
-      obj.k2 = double (varargin{3}) .* ones (shape);
-      obj.p1 = double (varargin{4}) .* ones (shape);
-      obj.p2 = double (varargin{5}) .* ones (shape);
-      obj.gamma1 = double (varargin{6}) .* ones (shape);
-      obj.gamma2 = double (varargin{7}) .* ones (shape);
-      obj.u0 = double (varargin{8}) .* ones (shape);
-      obj.v0 = double (varargin{9}) .* ones (shape);
-      obj.lift_model = lifting (obj.ptr, obj.xi);
-    end
-
-    function delete (obj)
-      % delete (cam) frees the module's cameras, each once; later calls do
-      % nothing (see private/released).
-      [obj.ptr, live] = released (obj.ptr);
-      obj.lift_model = lifting (obj.ptr, obj.xi);
-      for h = live
-        meridian (0, h);
-      end
-    end
-
-    function [X, Y, Z, residual, steps] = lift_sphere (obj, u, v, varargin)
-      % [X, Y, Z] = cam.lift_sphere (u, v): pixels to points of the unit sphere.
-      % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
-      % refined to the tolerance, with the round-trip error in pixels and the
-      % number of refinement steps of each pixel (see help OmniLines).
-      if (isempty (varargin) && nargout <= 3)
-        [X, Y, Z] = meridian (3, obj.ptr, u, v);  % the plain lift costs what the module call costs
-        return;
-      end
-      [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_sphere', varargin, nargout, u, v);
-    end
-
-    function [X, Y, Z, residual, steps] = lift_projective (obj, u, v, varargin)
-      % [X, Y, Z] = cam.lift_projective (u, v): pixels to projective rays,
-      % derived from lift_sphere (see help OmniLines); with 'Refine', true,
-      % ... from the refined lift_sphere.
-      [X, Y, Z, residual, steps] = lift_pixels (obj.lift_model, 'lift_projective', varargin, nargout, u, v);
+      ptr = meridian (UnifiedSphereCamera.FunctionIDs.meridian.OmniLines_new, varargin{:});
+      shape = size (ptr);
+      % (Octave cannot call a handle to a local function from another file;
+      % an anonymous function that calls it, it can.)
+      obj@UnifiedSphereCamera ('meridian', @(ptr, xi, id) lifting (ptr, xi, id), ptr, ...
+                               cellfun (@(p) double (p) .* ones (shape), varargin, ...
+                                        'UniformOutput', false));
     end
 
     function [u, v] = space2plane (obj, x, y, z)
       % [u, v] = cam.space2plane (x, y, z): 3-D points to pixels.
-      [u, v] = meridian (6, obj.ptr, x, y, z);
-    end
-
-    function [u, v] = undist2plane (obj, mx_u, my_u)
-      % [u, v] = cam.undist2plane (mx_u, my_u): undistorted normalised points to pixels.
-      [u, v] = meridian (8, obj.ptr, mx_u, my_u);
-    end
-
-    function d = reprojectionDist (obj, x1, y1, z1, x2, y2, z2)
-      % d = cam.reprojectionDist (x1, y1, z1, x2, y2, z2): distance in pixels
-      % between the projections of two 3-D points.
-      d = meridian (5, obj.ptr, x1, y1, z1, x2, y2, z2);
+      m = obj.module;
+      [u, v] = meridian (m.id.space2plane, m.ptr, x, y, z);
     end
 
     function s = stepNormalisedPlane (obj, step_pix)
       % s = cam.stepNormalisedPlane (step_pix): |2*step_pix / (gamma1 + gamma2)|.
-      s = meridian (7, obj.ptr, step_pix);
-    end
-
-    function [dx, dy] = distortion (obj, mx_u, my_u)
-      % [dx, dy] = cam.distortion (mx_u, my_u): distortion displacement at
-      % undistorted points of the normalised plane (distorted = undistorted +
-      % displacement).  The arguments are checked by the module's
-      % undist2plane, whose messages they draw.
-      [u, ~] = meridian (8, obj.ptr, mx_u, my_u);
-      [dx, dy] = displacement (size (u), mx_u, my_u, obj.k1, obj.k2, obj.p1, obj.p2);
+      m = obj.module;
+      s = meridian (m.id.stepNormalisedPlane, m.ptr, step_pix);
     end
   end
 end
 
 % The cameras of the module handles ptr, with mirror parameters xi of their
-% shape, for the lifting methods (private/lift_pixels).  The module's own
-% ray function hands nothing back, so the ray is derived from the sphere
-% point, with its (negative) scale lambda = z - xi.  The module has no
+% shape, for the lifting methods (private/lift_pixels); id is the module's
+% function IDs.  The module's own ray function hands nothing back, so the
+% ray is derived from the sphere point, with its (negative) scale
+% lambda = z - xi.  The module has no
 % Jacobian either, so the refinement's is the central difference quotient
 % of its space2plane along two tangents of the sphere.  The mirrored lift's
 % points have z - xi*|P| < 0 and, for xi > 1, lie on the near side of the
 % fold, 1 - xi*z > 0; steps are kept there.
-function camera = lifting (ptr, xi)
-  camera.sphere = @(u, v) meridian (3, ptr, u, v);
+function camera = lifting (ptr, xi, id)
+  camera.sphere = @(u, v) meridian (id.lift_sphere, ptr, u, v);
   camera.ray = [];
-  camera.pixels = @(x, y, z) meridian (6, ptr, x, y, z);
+  camera.pixels = @(x, y, z) meridian (id.space2plane, ptr, x, y, z);
   camera.lambda = @(z) z - per_element (xi, size (z));
   % Each pixel of one call is refined by its own camera: the elements k
   % pick theirs.
   [ptr, xi] = deal (ptr(:), xi(:));
   if (isscalar (ptr))
-    camera.project = @(k, x, y, z) tangent_differences (ptr, x, y, z);
+    camera.project = @(k, x, y, z) tangent_differences (ptr, x, y, z, id);
     camera.on_sheet = @(k, z) xi - z > 0 & 1 - xi .* z > 0;
   else
-    camera.project = @(k, x, y, z) tangent_differences (ptr(k), x, y, z);
+    camera.project = @(k, x, y, z) tangent_differences (ptr(k), x, y, z, id);
     camera.on_sheet = @(k, z) xi(k) - z > 0 & 1 - xi(k) .* z > 0;
   end
 end
 
 % Pixels of the points (x, y, z) of the unit sphere (columns) for the module
-% handle(s) ptr, and the 2 x 3 Jacobian of the pixel, column by column, from
-% one module call: the projection depends only on the direction, so the
+% handle(s) ptr (function IDs id), and the 2 x 3 Jacobian of the pixel,
+% column by column, from one module call: the projection depends only on the direction, so the
 % Jacobian is fixed by its derivatives along two tangents t1, t2 (central
 % differences) and is zero along the point.  The step sits where its
 % truncation error (step^2) and the rounding of the pixels (eps/step) are
 % both about 1e-10 of the derivative.
-function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (ptr, x, y, z)
+function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (ptr, x, y, z, id)
   step = 1e-5;
   n = numel (x);
   % t1 = P x e_z, or P x e_x near the poles; t2 = P x t1.
@@ -208,7 +136,7 @@ function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (ptr, x, y, z)
   if (~isscalar (ptr))
     ptr = repmat (ptr, 5, 1);
   end
-  [U, V] = meridian (6, ptr, ...
+  [U, V] = meridian (id.space2plane, ptr, ...
                      [x; x + step * t1x; x - step * t1x; x + step * t2x; x - step * t2x], ...
                      [y; y + step * t1y; y - step * t1y; y + step * t2y; y - step * t2y], ...
                      [z; z + step * t1z; z - step * t1z; z + step * t2z; z - step * t2z]);

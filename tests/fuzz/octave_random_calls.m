@@ -73,12 +73,14 @@ function [calls, raised, broken] = octave_random_calls (n, seed)
   remove_fixtures (fixtures);
 endfunction
 
-## The functions of each module, in ID order: name, outputs, then each
-## argument as KIND:NAME; kinds h (one handle), H (handles), s (a number),
-## m (numbers), t (a text), c (characters).
+## The functions of each module: name, outputs, then each argument as
+## KIND:NAME; kinds h (one handle), H (handles), s (a number), m (numbers),
+## t (a text), c (characters). Each takes its place by its ID in the classes'
+## table UnifiedSphereCamera.FunctionIDs (matlab/ on the path), so that the
+## function of ID k - 1 is functions(k).
 function modules = module_tables ()
   modules = struct ("name", {}, "cls", {}, "code", {}, "delete_id", {}, "functions", {});
-  modules(1) = module ("dioptre", "CataCamera", 249056, 0, {
+  modules(1) = module ("dioptre", "CataCamera", 249056, {
     "CataCamera_delete 0 h:THIS"
     "CataCamera_distortion 0 h:THIS s:mx_u s:my_u s:mx_d s:my_d"
     "CataCamera_getV 1 H:THIS"
@@ -88,7 +90,7 @@ function modules = module_tables ()
     "CataCamera_reprojectionDist 1 H:THIS m:x1 m:y1 m:z1 m:x2 m:y2 m:z2"
     "CataCamera_space2plane 8 H:THIS m:x m:y m:z"
     "CataCamera_undist2plane 2 H:THIS m:mx_u m:my_u"});
-  modules(2) = module ("meridian", "OmniLines", 481256, 0, {
+  modules(2) = module ("meridian", "OmniLines", 481256, {
     "OmniLines_delete 0 h:THIS"
     "OmniLines_distortion 0 h:THIS s:mx_u s:my_u s:mx_d s:my_d"
     "OmniLines_lift_projective 0 h:THIS s:u s:v s:X s:Y s:Z"
@@ -98,7 +100,7 @@ function modules = module_tables ()
     "OmniLines_space2plane 2 H:THIS m:x m:y m:z"
     "OmniLines_stepNormalisedPlane 1 H:THIS m:step_pix"
     "OmniLines_undist2plane 2 H:THIS m:mx_u m:my_u"});
-  modules(3) = module ("sampler", "abc", 301728, 10, {
+  modules(3) = module ("sampler", "abc", 301728, {
     "get_some_global_var 1"
     "set_some_global_var 0 s:newval"
     "flip_case 1 c:c"
@@ -118,11 +120,16 @@ function modules = module_tables ()
     "abc_new 1"});
 endfunction
 
-function M = module (name, cls, code, delete_id, rows)
+function M = module (name, cls, code, rows)
+  ids = UnifiedSphereCamera.FunctionIDs.(name);
+  if (numel (rows) != numel (fieldnames (ids)))
+    error ("octave_random_calls: %d functions of %s, %d IDs", numel (rows), name,
+           numel (fieldnames (ids)));
+  endif
   M.name = name;
   M.cls = cls;
   M.code = code;
-  M.delete_id = delete_id;
+  M.delete_id = ids.([cls "_delete"]);
   for k = 1:numel (rows)
     words = strsplit (rows{k}, " ");
     F.name = words{1};
@@ -136,7 +143,7 @@ function M = module (name, cls, code, delete_id, rows)
     else
       F.role = "plain";
     endif
-    M.functions(k) = F;
+    M.functions(ids.(F.name) + 1) = F;
   endfor
 endfunction
 

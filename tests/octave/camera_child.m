@@ -1,10 +1,11 @@
 ## [out, err] = camera_child (code)
-## Runs CODE in a child octave-cli, from a fresh folder, and returns what it
-## wrote on standard output and standard error; the child must succeed. The
-## line some Octave installations write at exit is not the modules' and is
-## dropped from ERR.
+## Runs CODE in a child octave-cli, from a fresh folder and with the variable
+## id of function_ids (child_ids), and returns what it wrote on standard
+## output and standard error; the child must succeed. The line some Octave
+## installations write at exit is not the modules' and is dropped from ERR.
 function [out, err] = camera_child (code)
-  [out, err, status] = octave_child (["camera_child_dir = tempname ();\n" ...
+  [out, err, status] = octave_child ([child_ids() ...
+                                      "camera_child_dir = tempname ();\n" ...
                                       "mkdir (camera_child_dir);  cd (camera_child_dir);\n" ...
                                       code "\n" ...
                                       "cd (tempdir ());  rmdir (camera_child_dir);"]);

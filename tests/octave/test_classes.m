@@ -29,7 +29,8 @@
 %!  lines = lines(! strncmp (lines, "xi = ", 5) & ! strcmp (lines, "No distortion!!!"));
 %!endfunction
 
-%!shared calib, plain, cata_params
+%!shared calib, plain, cata_params, id
+%! id = function_ids ();
 %! cata_params = [0.9 -0.08 0.015 1e-3 1e-3 300 302 320 240];
 %! p = cata_params;
 %! calib = write_calibration ([p(1:5) 0 p(6:9) 0 0 0 640 480]);
@@ -59,26 +60,26 @@
 ## CataCamera's methods give exactly what the module gives for its own handle.
 %!test
 %! cam = CataCamera (calib);
-%! h = dioptre (5, calib);
+%! h = dioptre (id.CataCamera_new, calib);
 %! u = [0 100 320; 639 500 240];
 %! P = {[0.3 -1 2; 0 1 -0.5], 0.25, [1 1 1; 0.5 2 -1]};
 %! cases = {
-%!   "lift_sphere",      4, 3, {u, 200}
-%!   "lift_projective",  3, 3, {u, 200}
-%!   "space2plane",      7, 8, P
-%!   "undist2plane",     8, 2, {[-0.4 0.1 0.9], [0.2; -0.3; 0.5].'}
-%!   "reprojectionDist", 6, 1, [P, {1, 2, 3}]
-%!   "getV",             2, 1, {}
+%!   "lift_sphere",      3, {u, 200}
+%!   "lift_projective",  3, {u, 200}
+%!   "space2plane",      8, P
+%!   "undist2plane",     2, {[-0.4 0.1 0.9], [0.2; -0.3; 0.5].'}
+%!   "reprojectionDist", 1, [P, {1, 2, 3}]
+%!   "getV",             1, {}
 %! };
 %! for k = 1:rows (cases)
-%!   [name, id, nout, args] = cases{k, :};
+%!   [name, nout, args] = cases{k, :};
 %!   expected = cell (1, nout);
 %!   got = cell (1, nout);
-%!   [expected{:}] = dioptre (id, h, args{:});
+%!   [expected{:}] = dioptre (id.(["CataCamera_" name]), h, args{:});
 %!   [got{:}] = cam.(name) (args{:});
 %!   assert (isequal (got, expected), name);
 %! endfor
-%! dioptre (0, h);
+%! dioptre (id.CataCamera_delete, h);
 %! assert ([cam.xi cam.k1 cam.k2 cam.p1 cam.p2 cam.gamma1 cam.gamma2 cam.u0 cam.v0], cata_params);
 %! assert (cam.file, calib);
 
@@ -86,24 +87,24 @@
 %!test
 %! xi = [0.7 0.8 0.9];
 %! cams = OmniLines (xi, -0.1, 0.01, 1e-3, [0 -1e-3 2e-3], 400, 410, 320, 240);
-%! h = meridian (4, xi, -0.1, 0.01, 1e-3, [0 -1e-3 2e-3], 400, 410, 320, 240);
+%! h = meridian (id.OmniLines_new, xi, -0.1, 0.01, 1e-3, [0 -1e-3 2e-3], 400, 410, 320, 240);
 %! cases = {
-%!   "lift_sphere",         3, 3, {[10 300 600], 200}
-%!   "space2plane",         6, 2, {[0.3 -1 2], 0.25, [1 -1 0.5]}
-%!   "undist2plane",        8, 2, {0.1, [0.2 -0.3 0.5]}
-%!   "reprojectionDist",    5, 1, {[0.3 -1 2], 0.25, [1 -1 0.5], 1, 2, 3}
-%!   "stepNormalisedPlane", 7, 1, {[1 -2 3]}
+%!   "lift_sphere",         3, {[10 300 600], 200}
+%!   "space2plane",         2, {[0.3 -1 2], 0.25, [1 -1 0.5]}
+%!   "undist2plane",        2, {0.1, [0.2 -0.3 0.5]}
+%!   "reprojectionDist",    1, {[0.3 -1 2], 0.25, [1 -1 0.5], 1, 2, 3}
+%!   "stepNormalisedPlane", 1, {[1 -2 3]}
 %! };
 %! for k = 1:rows (cases)
-%!   [name, id, nout, args] = cases{k, :};
+%!   [name, nout, args] = cases{k, :};
 %!   expected = cell (1, nout);
 %!   got = cell (1, nout);
-%!   [expected{:}] = meridian (id, h, args{:});
+%!   [expected{:}] = meridian (id.(["OmniLines_" name]), h, args{:});
 %!   [got{:}] = cams.(name) (args{:});
 %!   assert (isequal (got, expected), name);
 %! endfor
 %! for k = 1:3
-%!   meridian (0, h(k));
+%!   meridian (id.OmniLines_delete, h(k));
 %! endfor
 %! assert (cams.xi, xi);
 %! assert (cams.p2, [0 -1e-3 2e-3]);
@@ -113,9 +114,9 @@
 %!test
 %! cam = CataCamera (calib);
 %! [u, v] = cam.space2plane ([0.1 0.2], 0.3, 1);
-%! h = dioptre (5, calib);
-%! [u8, v8, ~, ~, ~, ~, ~, ~] = dioptre (7, h, [0.1 0.2], 0.3, 1);
-%! dioptre (0, h);
+%! h = dioptre (id.CataCamera_new, calib);
+%! [u8, v8, ~, ~, ~, ~, ~, ~] = dioptre (id.CataCamera_space2plane, h, [0.1 0.2], 0.3, 1);
+%! dioptre (id.CataCamera_delete, h);
 %! assert (isequal ([u v], [u8 v8]));
 
 ## distortion: the module hands no displacement back; the class's agrees

@@ -27,7 +27,35 @@
 
 %!test
 %! ## A one-output function called without outputs still answers (ans).
-%! sampler (1, 2.5);
-%! sampler (0);
+%! id = function_ids ();
+%! sampler (id.set_some_global_var, 2.5);
+%! sampler (id.get_some_global_var);
 %! assert (ans, 2.5);
-%! sampler (1, 0);
+%! sampler (id.set_some_global_var, 0);
+
+## The script side's table of function IDs (UnifiedSphereCamera.FunctionIDs,
+## which the classes and these tests call the modules with) against the
+## modules: each ID, called with more arguments than any function takes, is
+## refused with the arity message that names its function; the IDs of a
+## module are 0 to N - 1, each once, and N is the first illegal ID.
+%!test
+%! table = UnifiedSphereCamera.FunctionIDs;
+%! assert (fieldnames (table), {"dioptre"; "meridian"; "sampler"});
+%! for module = fieldnames (table)'
+%!   ids = table.(module{1});
+%!   names = fieldnames (ids);
+%!   calls = [struct2cell(ids); {numel(names)}];
+%!   got = cell (numel (calls), 1);
+%!   for k = 1:numel (calls)
+%!     try
+%!       feval (module{1}, calls{k}, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11);
+%!       got{k} = "no error";
+%!     catch e
+%!       got{k} = e.message;
+%!     end_try_catch
+%!   endfor
+%!   expected = [cellfun(@(name) ["Wrong number of arguments to function " name], names, ...
+%!                       "UniformOutput", false); {"Illegal function ID parameter"}];
+%!   assert (got, cellfun (@(m) [module{1} ": " m], expected, "UniformOutput", false));
+%!   assert (sort (cell2mat (struct2cell (ids)))', 0:numel (names) - 1);
+%! endfor

@@ -21,7 +21,8 @@
 %!  e = hypot (u2 - u, v2 - v);
 %!endfunction
 
-%!shared u, v
+%!shared u, v, id
+%! id = function_ids ();
 %! [u, v] = meshgrid ([0:4:636 639], [0:4:476 479]);
 
 ## Over the whole image, for mirrors on both sides of xi = 1 and at it: within
@@ -113,12 +114,12 @@
 ## round-trip error and no steps.
 %!test
 %! [cam, omni, file] = cameras (0.9);
-%! h = dioptre (5, file);
+%! h = dioptre (id.CataCamera_new, file);
 %! p = num2cell (params (0.9));
-%! g = meridian (4, p{:});
+%! g = meridian (id.OmniLines_new, p{:});
 %! module = cell (1, 3);
 %! module_o = cell (1, 3);
-%! [module{:}] = dioptre (4, h, u, v);
+%! [module{:}] = dioptre (id.CataCamera_lift_sphere, h, u, v);
 %! for options = {{}, {"Refine", false}, {"refine", 0}}
 %!   got = cell (1, 5);
 %!   [got{:}] = cam.lift_sphere (u, v, options{1}{:});
@@ -126,10 +127,10 @@
 %!   assert (got{4}, pixel_error (cam, u, v, module{:}));
 %!   assert (isequal (got{5}, zeros (size (u))));
 %!   [got{1:3}] = omni.lift_sphere (u, v, options{1}{:});
-%!   [module_o{1:3}] = meridian (3, g, u, v);
+%!   [module_o{1:3}] = meridian (id.OmniLines_lift_sphere, g, u, v);
 %!   assert (isequal (got(1:3), module_o));
 %! endfor
-%! [module{:}] = dioptre (3, h, u, v);
+%! [module{:}] = dioptre (id.CataCamera_lift_projective, h, u, v);
 %! got = cell (1, 4);
 %! [got{:}] = cam.lift_projective (u, v, "Refine", false);
 %! assert (isequal (got(1:3), module));
@@ -138,8 +139,8 @@
 %! ## space2plane takes back (the ray itself points the other way).
 %! [~, ~, ~, residual] = omni.lift_projective (u, v);
 %! assert (residual, pixel_error (omni, u, v, module_o{:}));
-%! dioptre (0, h);
-%! meridian (0, g);
+%! dioptre (id.CataCamera_delete, h);
+%! meridian (id.OmniLines_delete, g);
 %! clear cam omni
 %! delete (file);
 

@@ -1,0 +1,185 @@
+classdef UnifiedSphereCamera < handle
+% UnifiedSphereCamera  What CataCamera and OmniLines share: the nine camera
+% parameters, the module object(s) behind them and the methods that are the
+% same for both modules.
+%
+%   Not made on its own: see help CataCamera and help OmniLines, which
+%   describe every method.  Written here once for both classes:
+%     the read-only properties xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0
+%     delete (cam)                             frees the module object(s)
+%     cam.lift_sphere, cam.lift_projective     with the options of the refined lift
+%     cam.undist2plane, cam.reprojectionDist, cam.distortion
+%
+%   A subclass makes its module object(s) and then calls
+%   obj@UnifiedSphereCamera (MODULE, LIFTING, PTR, PARAMETERS): MODULE is the
+%   name of its module ('dioptre' or 'meridian'), whose functions are named
+%   after the subclass (CataCamera_lift_sphere, ...); LIFTING a function
+%   camera = LIFTING (ptr, xi, id) that describes the camera of the module
+%   handles ptr to the lifting methods (private/lift_pixels), id being the
+%   module's function IDs by operation (id.lift_sphere, ...); PTR the module
+%   handles; PARAMETERS a cell of the nine parameters in the order xi, k1,
+%   k2, p1, p2, gamma1, gamma2, u0, v0.  The subclass's own methods call
+%   the module with the IDs and handles of obj.module (below).
+%
+%   UnifiedSphereCamera.FunctionIDs (at the end) is the one table of the
+%   modules' function IDs on this side.
+
+  properties (SetAccess = private)
+    xi = [];
+    k1 = [];
+    k2 = [];
+    p1 = [];
+    p2 = [];
+    gamma1 = [];
+    gamma2 = [];
+    u0 = [];
+    v0 = [];
+  end
+
+  properties (SetAccess = private, GetAccess = protected)
+    % What the object holds of its module, in one property because each
+    % property read costs a method call about a fifth of its time:
+    %   call     the module function, @dioptre or @meridian
+    %   id       its function IDs by operation (id.lift_sphere, ...)
+    %   ptr      the module's object handles: empty when construction
+    %            failed, null (address 0) once freed
+    %   lifting  the subclass's LIFTING
+    %   camera   the camera as the lifting methods see it: made by lifting
+    %            with ptr, and made again whenever ptr changes
+    module = [];
+  end
+
+  methods
+    function obj = UnifiedSphereCamera (module, lifting, ptr, parameters)
+      % obj@UnifiedSphereCamera (MODULE, LIFTING, PTR, PARAMETERS) in a
+      % subclass's constructor, once the module object(s) exist.
+      ids = UnifiedSphereCamera.FunctionIDs.(module);
+      % The operation is the name after the class's prefix:
+      % CataCamera_lift_sphere is id.lift_sphere.
+      operations = regexprep (fieldnames (ids), '^[A-Za-z]+_', '');
+      id = cell2struct (struct2cell (ids), operations, 1);
+      names = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
+      for k = 1:numel (names)
+        obj.(names{k}) = parameters{k};
+      end
+      obj.module = struct ('call', str2func (module), 'id', id, 'ptr', ptr, ...
+                           'lifting', lifting, 'camera', lifting (ptr, obj.xi, id));
+    end
+
+    function delete (obj)
+      % delete (cam) frees the module's camera(s), each once; later calls do
+      % nothing, nor does the delete Octave runs on an object whose
+      % constructor failed (see private/released).
+      m = obj.module;
+      if (isempty (m))
+        return;
+      end
+      [m.ptr, live] = released (m.ptr);
+      m.camera = m.lifting (m.ptr, obj.xi, m.id);
+      obj.module = m;
+      for h = live
+        m.call (m.id.delete, h);
+      end
+    end
+
+    function [X, Y, Z, residual, steps] = lift_sphere (obj, u, v, varargin)
+      % [X, Y, Z] = cam.lift_sphere (u, v): pixels to points of the unit sphere.
+      % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
+      % refined to the tolerance, with the round-trip error in pixels and the
+      % number of refinement steps of each pixel (see help CataCamera).
+      m = obj.module;
+      if (isempty (varargin) && nargout <= 3)
+        [X, Y, Z] = m.call (m.id.lift_sphere, m.ptr, u, v);  % the plain lift costs what the module call costs
+        return;
+      end
+      [X, Y, Z, residual, steps] = lift_pixels (m.camera, 'lift_sphere', varargin, nargout, u, v);
+    end
+
+    function [X, Y, Z, residual, steps] = lift_projective (obj, u, v, varargin)
+      % [X, Y, Z] = cam.lift_projective (u, v): pixels to projective rays; X and Y
+      % are the undistorted plane point, the length carries no meaning.
+      % [X, Y, Z, residual, steps] = cam.lift_projective (u, v, 'Refine', true, ...):
+      % the ray of the refined point of the sphere (see help CataCamera).
+      % OmniLines' module hands no ray back: its rays are derived from
+      % lift_sphere (see help OmniLines).
+      m = obj.module;
+      if (isempty (varargin) && nargout <= 3 && ~isempty (m.camera.ray))
+        [X, Y, Z] = m.call (m.id.lift_projective, m.ptr, u, v);  % the plain lift costs what the module call costs
+        return;
+      end
+      [X, Y, Z, residual, steps] = lift_pixels (m.camera, 'lift_projective', varargin, nargout, u, v);
+    end
+
+    function [u, v] = undist2plane (obj, mx_u, my_u)
+      % [u, v] = cam.undist2plane (mx_u, my_u): undistorted normalised points to pixels.
+      m = obj.module;
+      [u, v] = m.call (m.id.undist2plane, m.ptr, mx_u, my_u);
+    end
+
+    function d = reprojectionDist (obj, x1, y1, z1, x2, y2, z2)
+      % d = cam.reprojectionDist (x1, y1, z1, x2, y2, z2): distance in pixels
+      % between the projections of two 3-D points.
+      m = obj.module;
+      d = m.call (m.id.reprojectionDist, m.ptr, x1, y1, z1, x2, y2, z2);
+    end
+
+    function [dx, dy] = distortion (obj, mx_u, my_u)
+      % [dx, dy] = cam.distortion (mx_u, my_u): distortion displacement at
+      % undistorted points of the normalised plane (distorted = undistorted +
+      % displacement).  The module's own distortion function hands nothing
+      % back, so the displacement is evaluated here from the camera's
+      % parameters after the module's undist2plane has checked the arguments
+      % (their messages are those of undist2plane).
+      m = obj.module;
+      [u, ~] = m.call (m.id.undist2plane, m.ptr, mx_u, my_u);
+      [dx, dy] = displacement (size (u), mx_u, my_u, obj.k1, obj.k2, obj.p1, obj.p2);
+    end
+  end
+
+  properties (Constant, Hidden)
+    % The modules' function IDs by module and function name: each function's
+    % position in its module's table, under the name the module's messages
+    % give it ("Wrong number of arguments to function CataCamera_getV").  The
+    % classes, the tests and the benchmark take the IDs from here; hidden,
+    % as nothing a user of the classes needs.
+    FunctionIDs = struct ( ...
+      'dioptre', struct ( ...
+        'CataCamera_delete', 0, ...
+        'CataCamera_distortion', 1, ...
+        'CataCamera_getV', 2, ...
+        'CataCamera_lift_projective', 3, ...
+        'CataCamera_lift_sphere', 4, ...
+        'CataCamera_new', 5, ...
+        'CataCamera_reprojectionDist', 6, ...
+        'CataCamera_space2plane', 7, ...
+        'CataCamera_undist2plane', 8), ...
+      'meridian', struct ( ...
+        'OmniLines_delete', 0, ...
+        'OmniLines_distortion', 1, ...
+        'OmniLines_lift_projective', 2, ...
+        'OmniLines_lift_sphere', 3, ...
+        'OmniLines_new', 4, ...
+        'OmniLines_reprojectionDist', 5, ...
+        'OmniLines_space2plane', 6, ...
+        'OmniLines_stepNormalisedPlane', 7, ...
+        'OmniLines_undist2plane', 8), ...
+      'sampler', struct ( ...
+        'get_some_global_var', 0, ...
+        'set_some_global_var', 1, ...
+        'flip_case', 2, ...
+        'get_str', 3, ...
+        'print_cmat', 4, ...
+        'print_mat', 5, ...
+        'print_num', 6, ...
+        'print_str', 7, ...
+        'print_vec', 8, ...
+        'real_strcmp', 9, ...
+        'abc_delete', 10, ...
+        'abc_get_ghi', 11, ...
+        'abc_set_ghi', 12, ...
+        'abc_get_jkl', 13, ...
+        'abc_set_jkl', 14, ...
+        'abc_jkl_plus', 15, ...
+        'abc_new', 16));
+  end
+end
