@@ -2,8 +2,14 @@
 ## objects, every method against the raw module call, the modules' errors
 ## reaching the caller.
 
-%!function file = write_calibration (values)
+## A fresh calibration file of the fifteen VALUES; when asked for, REMOVED
+## deletes it when it is cleared, at the end of the test that holds it,
+## failed or not.
+%!function [file, removed] = write_calibration (values)
 %!  file = [tempname() ".dat"];
+%!  if (nargout > 1)
+%!    removed = onCleanup (@() delete (file));
+%!  endif
 %!  fid = fopen (file, "w");
 %!  fwrite (fid, values, "double", 0, "ieee-le");
 %!  fclose (fid);
@@ -29,12 +35,9 @@
 %!  lines = lines(! strncmp (lines, "xi = ", 5) & ! strcmp (lines, "No distortion!!!"));
 %!endfunction
 
-%!shared calib, plain, cata_params, id
+%!shared cata_params, id
 %! id = function_ids ();
 %! cata_params = [0.9 -0.08 0.015 1e-3 1e-3 300 302 320 240];
-%! p = cata_params;
-%! calib = write_calibration ([p(1:5) 0 p(6:9) 0 0 0 640 480]);
-%! plain = write_calibration ([0.8 0 0 0 0 0 400 410 320 240 0 0 0 640 480]);
 
 ## Lifetime: each module object is destroyed exactly once, when the last
 ## variable holding the class object goes, and never for a failed construction.
@@ -59,6 +62,7 @@
 
 ## CataCamera's methods give exactly what the module gives for its own handle.
 %!test
+%! [calib, removed] = calibration_file (cata_params);
 %! cam = CataCamera (calib);
 %! h = dioptre (id.CataCamera_new, calib);
 %! u = [0 100 320; 639 500 240];
@@ -112,6 +116,7 @@
 
 ## space2plane with fewer outputs: the first ones of the module's eight.
 %!test
+%! [calib, removed] = calibration_file (cata_params);
 %! cam = CataCamera (calib);
 %! [u, v] = cam.space2plane ([0.1 0.2], 0.3, 1);
 %! h = dioptre (id.CataCamera_new, calib);
@@ -123,6 +128,7 @@
 ## with what undist2plane's pixels imply, distorted = undistorted + displacement.
 %!test
 %! mx = [-0.9 -0.2 0 0.4 1.1];
+%! [calib, removed] = calibration_file (cata_params);
 %! cam = CataCamera (calib);
 %! [dx, dy] = cam.distortion (mx, 0.3);
 %! [u, v] = cam.undist2plane (mx, 0.3);
@@ -135,6 +141,7 @@
 %! assert (size (dx), [1 2]);
 %! assert (dx, (u - 320) / 400 - 0.4, 1e-13);
 %! assert (dy, (v - 240) / 410 - [-0.5 0.3], 1e-13);
+%! [plain, removed_plain] = calibration_file ([0.8 0 0 0 0 400 410 320 240]);
 %! free = CataCamera (plain);
 %! [dx, dy] = free.distortion (mx, -mx);
 %! assert ({dx, dy}, {zeros(1, 5), zeros(1, 5)});
@@ -146,9 +153,8 @@
 %! [u, v] = meshgrid (0:80:640, 0:80:480);
 %! for p = {[0.8 0 0 0 0 400 410 320 240], [1 0 0 0 0 300 300 320 240], cata_params}
 %!   p = p{1};
-%!   file = write_calibration ([p(1:5) 0 p(6:9) 0 0 0 640 480]);
+%!   [file, removed] = calibration_file (p);
 %!   cam = CataCamera (file);
-%!   delete (file);
 %!   omni = OmniLines (num2cell (p){:});
 %!   [X, Y, Z] = cam.lift_projective (u, v);
 %!   [x, y, z] = omni.lift_projective (u, v);
@@ -164,7 +170,8 @@
 
 ## The modules' errors reach the caller with their text.
 %!test
-%! short = write_calibration (zeros (1, 14));
+%! [short, removed_short] = write_calibration (zeros (1, 14));
+%! [calib, removed] = calibration_file (cata_params);
 %! cam = CataCamera (calib);
 %! cams = OmniLines ([0.7 0.8 0.9], 0, 0, 0, 0, 400, 400, 320, 240);
 %! cases = {
@@ -193,11 +200,11 @@
 %!     assert (e.message, cases{k, 2});
 %!   end_try_catch
 %! endfor
-%! delete (short);
 
 ## A deleted object keeps a null handle: its methods are refused, and
 ## deleting again frees nothing.
 %!test
+%! [calib, removed] = calibration_file (cata_params);
 %! cam = CataCamera (calib);
 %! delete (cam);
 %! delete (cam);
@@ -226,7 +233,3 @@
 %! assert (! isempty (strfind (text, "Example:")));
 %! text = evalc ("help OmniLines");
 %! assert (! isempty (strfind (text, "cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0)")));
-
-%!test
-%! delete (calib);
-%! delete (plain);

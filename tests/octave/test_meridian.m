@@ -1,15 +1,25 @@
 ## Module meridian from Octave: OmniLines objects, one per element of the
 ## parameter arrays, their operations against CataCamera and against the
 ## mirrored model's own round trip, ans, the printed lines and every message.
+## Tests free the objects and delete the files they make, passed or failed.
 
-%!shared p, h, id
+## An object of the module from the parameters P: its handle H, and DONE,
+## which frees it when it is cleared, as it is when the test that holds it
+## ends.
+%!function [h, done] = camera (p)
+%!  id = function_ids ();
+%!  h = meridian (id.OmniLines_new, p(1), p(2), p(3), p(4), p(5), p(6), p(7), p(8), p(9));
+%!  done = onCleanup (@() meridian (id.OmniLines_delete, h));
+%!endfunction
+
+%!shared p, id
 %! id = function_ids ();
 %! p = [0.8 -0.3 0.12 0.002 -0.0013 400 410 320 240];
-%! h = meridian (id.OmniLines_new, p(1), p(2), p(3), p(4), p(5), p(6), p(7), p(8), p(9));
 
 ## ---- OmniLines_new
 
 %!test
+%! [h, done] = camera (p);
 %! assert (size (h), [1 1]);
 %! assert (imag (h), 481256);
 %! ## One object per element, handles of the common shape.
@@ -36,6 +46,7 @@
 
 %!test
 %! ## With no output requested the handle still comes back, in ans.
+%! [h, done] = camera (p);
 %! meridian (id.OmniLines_new, 0.8, 0, 0, 0, 0, 400, 400, 320, 240);
 %! assert (imag (ans), 481256);
 %! meridian (id.OmniLines_delete, ans);
@@ -52,7 +63,7 @@
 %! [U, V] = meshgrid (0:16:639, 0:16:479);
 %! for q = {p, [0.8 0 0 0 0 400 410 320 240], [1 -0.2 0.05 1e-3 -2e-3 300 310 330 250]}
 %!   q = q{1};
-%!   f = calibration_file (q);
+%!   [f, removed] = calibration_file (q);
 %!   c = dioptre (id.CataCamera_new, f);
 %!   o = meridian (id.OmniLines_new, q(1), q(2), q(3), q(4), q(5), q(6), q(7), q(8), q(9));
 %!   [X, Y, Z] = meridian (id.OmniLines_lift_sphere, o, U, V);
@@ -66,7 +77,6 @@
 %!   assert ([u v], [uc vc], 1e-9);
 %!   meridian (id.OmniLines_delete, o);
 %!   dioptre (id.CataCamera_delete, c);
-%!   delete (f);
 %! endfor
 
 %!test
@@ -84,6 +94,7 @@
 %! meridian (id.OmniLines_delete, g);
 
 %!test
+%! [h, done] = camera (p);
 %! P = [0.3 -1.5 0.2; -0.2 0.7 0.1; -1 -0.4 -2];
 %! d = meridian (id.OmniLines_reprojectionDist, h, P(1, :), P(2, :), P(3, :), 2 * P(1, :), 2 * P(2, :), 2 * P(3, :));
 %! assert (d, [0 0 0], 1e-9);
@@ -103,15 +114,31 @@
 %! meridian (id.OmniLines_delete, g);
 
 %!test
-%! ## The output-less functions run and hand nothing back.
-%! meridian (id.OmniLines_distortion, h, 0.1, 0.2, 0, 0);
-%! meridian (id.OmniLines_lift_projective, h, 100, 200, 0, 0, int16 (0));
+%! ## The output-less functions run and hand nothing back: no output (ans
+%! ## keeps its value), nothing printed, the arguments the operations write
+%! ## to their own copies (mx_d, my_d; X, Y, Z) and the object as they were.
+%! [h, done] = camera (p);
+%! [mx_d, my_d, X, Y, Z] = deal (7, 8, 9, 10, int16 (11));
+%! calls = {"meridian (id.OmniLines_distortion, h, 0.1, 0.2, mx_d, my_d);"
+%!          "meridian (id.OmniLines_lift_projective, h, 100, 200, X, Y, Z);"};
+%! for k = 1:numel (calls)
+%!   ans = 42;
+%!   printed = evalc (calls{k});
+%!   assert ({printed, ans, mx_d, my_d, X, Y, Z}, {"", 42, 7, 8, 9, 10, int16(11)}, calls{k});
+%! endfor
+%! [X, Y, Z] = meridian (id.OmniLines_lift_sphere, h, 100, 200);
+%! g = meridian (id.OmniLines_new, p(1), p(2), p(3), p(4), p(5), p(6), p(7), p(8), p(9));
+%! [x, y, z] = meridian (id.OmniLines_lift_sphere, g, 100, 200);
+%! meridian (id.OmniLines_delete, g);
+%! assert ([X Y Z], [x y z]);
 
 ## ---- messages
 
 %!test
-%! f = calibration_file (p);
+%! [h, done] = camera (p);
+%! [f, removed] = calibration_file (p);
 %! c = dioptre (id.CataCamera_new, f);
+%! done_c = onCleanup (@() dioptre (id.CataCamera_delete, c));
 %! gone = meridian (id.OmniLines_new, 1, 0, 0, 0, 0, 1, 1, 0, 0);
 %! meridian (id.OmniLines_delete, gone);
 %! cases = {
@@ -164,8 +191,6 @@
 %!   end_try_catch
 %! endfor
 %! assert (got, cellfun (@(m) ["meridian: " m], cases(:, 2), "UniformOutput", false));
-%! dioptre (id.CataCamera_delete, c);
-%! delete (f);
 
 ## ---- what the module prints
 
@@ -191,6 +216,3 @@
 %!               "meridian: Expecting numeric matrix for argument v0\n" ...
 %!               repmat("Destroying class OmniLines!\n", 1, 4)]);
 %! assert (err, "");
-
-%!test
-%! meridian (id.OmniLines_delete, h);

@@ -9,8 +9,11 @@
 %!  p = [xi, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240];
 %!endfunction
 
-%!function [cam, omni, file] = cameras (xi)
-%!  file = calibration_file (params (xi));
+## The two classes' cameras of PARAMS (xi), CataCamera's read from FILE;
+## REMOVED deletes the file when it is cleared, at the end of the test that
+## holds it, failed or not.
+%!function [cam, omni, file, removed] = cameras (xi)
+%!  [file, removed] = calibration_file (params (xi));
 %!  cam = CataCamera (file);
 %!  p = num2cell (params (xi));
 %!  omni = OmniLines (p{:});
@@ -34,7 +37,7 @@
 ## OmniLines gives the opposite points and the same rays.
 %!test
 %! for xi = [0.5 0.9 1.0 1.3]
-%!   [cam, omni, file] = cameras (xi);
+%!   [cam, omni, file, removed] = cameras (xi);
 %!   [mx, my] = cam.lift_projective (u, v);
 %!   inside = hypot (mx, my) <= 1;
 %!   [X0, Y0, Z0] = cam.lift_sphere (u, v);
@@ -72,7 +75,6 @@
 %!   assert (isequal (isfinite (x), finite));
 %!   assert ([x(inside) y(inside) z(inside)], [Xr(inside) Yr(inside) Zr(inside)], 1e-10);
 %!   clear cam omni
-%!   delete (file);
 %! endfor
 
 ## Pixels made from known undistorted points by the forward map undist2plane:
@@ -82,7 +84,7 @@
 %!test
 %! theta = linspace (0, 2 * pi, 37)(1:end-1);
 %! for xi = [0.5 1.0 1.3]
-%!   [cam, omni, file] = cameras (xi);
+%!   [cam, omni, file, removed] = cameras (xi);
 %!   rho = [0.05 0.25 0.5 0.75 0.9 1].';
 %!   if (xi > 1)
 %!     fold = 1 / sqrt (xi^2 - 1);
@@ -106,14 +108,13 @@
 %!     endfor
 %!   endif
 %!   clear cam omni
-%!   delete (file);
 %! endfor
 
 ## Without 'Refine', true the lift is the module's, value for value, for both
 ## classes and both lifts; the fourth and fifth outputs are then the module's
 ## round-trip error and no steps.
 %!test
-%! [cam, omni, file] = cameras (0.9);
+%! [cam, omni, file, removed] = cameras (0.9);
 %! h = dioptre (id.CataCamera_new, file);
 %! p = num2cell (params (0.9));
 %! g = meridian (id.OmniLines_new, p{:});
@@ -142,13 +143,12 @@
 %! dioptre (id.CataCamera_delete, h);
 %! meridian (id.OmniLines_delete, g);
 %! clear cam omni
-%! delete (file);
 
 ## Tolerance and MaxSteps: a pixel stops once within the tolerance (the centre
 ## keeps the module's point bit for bit, after no step); a pixel that cannot
 ## get there within MaxSteps is NaN.
 %!test
-%! [cam, omni, file] = cameras (0.9);
+%! [cam, omni, file, removed] = cameras (0.9);
 %! corner = {0, 0};
 %! centre = {321, 239};
 %! [X0, Y0, Z0] = cam.lift_sphere (corner{:});
@@ -171,7 +171,6 @@
 %!   assert (isequal (got, raw) && residual <= 1e-9);
 %! endfor
 %! clear cam omni
-%! delete (file);
 
 ## Several OmniLines cameras at once: each pixel is refined by its own camera,
 ## as if that camera had been asked alone.
@@ -192,7 +191,7 @@
 ## The options' messages; a bad option is refused before the module is called,
 ## and the module's own messages still come through.
 %!test
-%! [cam, omni, file] = cameras (0.9);
+%! [cam, omni, file, removed] = cameras (0.9);
 %! cases = {
 %!   @() cam.lift_sphere (1, 2, "Refine"), "Options of lift_sphere come in name-value pairs"
 %!   @() cam.lift_sphere (1, 2, 5, true), "Option names of lift_sphere are character vectors"
@@ -220,4 +219,3 @@
 %!   end_try_catch
 %! endfor
 %! clear cam omni
-%! delete (file);
