@@ -35,6 +35,21 @@
 %!  lines = lines(! strncmp (lines, "xi = ", 5) & ! strcmp (lines, "No distortion!!!"));
 %!endfunction
 
+## Each method of CASES (name, outputs, arguments) of the class object OBJ
+## against the module function of that name (CLASS_name) on the module's
+## own handle(s) H: the same results, value for value.
+%!function same_as_module (obj, module, h, cases)
+%!  id = function_ids ();
+%!  for k = 1:rows (cases)
+%!    [name, nout, args] = cases{k, :};
+%!    expected = cell (1, nout);
+%!    got = cell (1, nout);
+%!    [expected{:}] = module (id.([class(obj) "_" name]), h, args{:});
+%!    [got{:}] = obj.(name) (args{:});
+%!    assert (isequal (got, expected), name);
+%!  endfor
+%!endfunction
+
 %!shared cata_params, id
 %! id = function_ids ();
 %! cata_params = [0.9 -0.08 0.015 1e-3 1e-3 300 302 320 240];
@@ -75,14 +90,7 @@
 %!   "reprojectionDist", 1, [P, {1, 2, 3}]
 %!   "getV",             1, {}
 %! };
-%! for k = 1:rows (cases)
-%!   [name, nout, args] = cases{k, :};
-%!   expected = cell (1, nout);
-%!   got = cell (1, nout);
-%!   [expected{:}] = dioptre (id.(["CataCamera_" name]), h, args{:});
-%!   [got{:}] = cam.(name) (args{:});
-%!   assert (isequal (got, expected), name);
-%! endfor
+%! same_as_module (cam, @dioptre, h, cases);
 %! dioptre (id.CataCamera_delete, h);
 %! assert ([cam.xi cam.k1 cam.k2 cam.p1 cam.p2 cam.gamma1 cam.gamma2 cam.u0 cam.v0], cata_params);
 %! assert (cam.file, calib);
@@ -99,14 +107,7 @@
 %!   "reprojectionDist",    1, {[0.3 -1 2], 0.25, [1 -1 0.5], 1, 2, 3}
 %!   "stepNormalisedPlane", 1, {[1 -2 3]}
 %! };
-%! for k = 1:rows (cases)
-%!   [name, nout, args] = cases{k, :};
-%!   expected = cell (1, nout);
-%!   got = cell (1, nout);
-%!   [expected{:}] = meridian (id.(["OmniLines_" name]), h, args{:});
-%!   [got{:}] = cams.(name) (args{:});
-%!   assert (isequal (got, expected), name);
-%! endfor
+%! same_as_module (cams, @meridian, h, cases);
 %! for k = 1:3
 %!   meridian (id.OmniLines_delete, h(k));
 %! endfor
@@ -192,17 +193,10 @@
 %!   @() cams.stepNormalisedPlane ({1}), "meridian: Expecting numeric matrix for argument step_pix"
 %!   @() cams.distortion (1, [1 2]), "meridian: Error in dimension of argument my_u"
 %! };
-%! for k = 1:rows (cases)
-%!   try
-%!     cases{k, 1} ();
-%!     error ("no error for %s", func2str (cases{k, 1}));
-%!   catch e
-%!     assert (e.message, cases{k, 2});
-%!   end_try_catch
-%! endfor
+%! assert (messages_of (cases(:, 1)), cases(:, 2));
 
-## A deleted object keeps a null handle: its methods are refused, and
-## deleting again frees nothing.
+## A deleted object keeps a null handle: its methods, the refined lifts
+## among them, are refused, and deleting again frees nothing.
 %!test
 %! [calib, removed] = calibration_file (cata_params);
 %! cam = CataCamera (calib);
@@ -214,16 +208,17 @@
 %! cases = {
 %!   @() cam.lift_sphere (1, 1), "dioptre: Invalid or deleted CataCamera object for argument THIS"
 %!   @() cam.getV (), "dioptre: Invalid or deleted CataCamera object for argument THIS"
+%!   @() cam.lift_sphere (1, 1, "Refine", true), "dioptre: Invalid or deleted CataCamera object for argument THIS"
+%!   @() cam.lift_projective (1, 1), "dioptre: Invalid or deleted CataCamera object for argument THIS"
+%!   @() cam.undist2plane (1, 1), "dioptre: Invalid or deleted CataCamera object for argument THIS"
+%!   @() cam.distortion (1, 1), "dioptre: Invalid or deleted CataCamera object for argument THIS"
+%!   @() cam.reprojectionDist (1, 1, 1, 1, 1, 1), "dioptre: Invalid or deleted CataCamera object for argument THIS"
 %!   @() cams.space2plane (1, 1, 1), "meridian: Invalid or deleted OmniLines object for argument THIS"
+%!   @() cams.lift_sphere (1, 1), "meridian: Invalid or deleted OmniLines object for argument THIS"
+%!   @() cams.lift_projective (1, 1, "Refine", true), "meridian: Invalid or deleted OmniLines object for argument THIS"
+%!   @() cams.stepNormalisedPlane (1), "meridian: Invalid or deleted OmniLines object for argument THIS"
 %! };
-%! for k = 1:rows (cases)
-%!   try
-%!     cases{k, 1} ();
-%!     error ("no error for %s", func2str (cases{k, 1}));
-%!   catch e
-%!     assert (e.message, cases{k, 2});
-%!   end_try_catch
-%! endfor
+%! assert (messages_of (cases(:, 1)), cases(:, 2));
 
 ## help shows what the class is, the calibration-file layout and an example.
 %!test

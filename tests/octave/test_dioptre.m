@@ -204,16 +204,7 @@
 %!   "[u, v] = dioptre (id.CataCamera_undist2plane, h, int64 (1), 1)",      "Expecting numeric matrix for argument mx_u"
 %!   "u = dioptre (id.CataCamera_undist2plane, h, 1, 1)",                   "Wrong number of arguments to function CataCamera_undist2plane"
 %! };
-%! got = cell (rows (cases), 1);
-%! for k = 1:rows (cases)
-%!   try
-%!     eval ([cases{k, 1} ";"]);
-%!     got{k} = ["no error from " cases{k, 1}];
-%!   catch e
-%!     got{k} = e.message;
-%!   end_try_catch
-%! endfor
-%! assert (got, cellfun (@(m) ["dioptre: " m], cases(:, 2), "UniformOutput", false));
+%! assert (messages_of (cases(:, 1)), cellfun (@(m) ["dioptre: " m], cases(:, 2), "UniformOutput", false));
 
 ## ---- what the module prints
 

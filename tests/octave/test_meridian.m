@@ -181,16 +181,7 @@
 %!   "[u, v] = meridian (id.OmniLines_undist2plane, h, ones (2, 3), ones (3, 2))", "Error in dimension of argument my_u"
 %!   "[u, v] = meridian (id.OmniLines_undist2plane, h, logical (1), 1)",    "Expecting numeric matrix for argument mx_u"
 %! };
-%! got = cell (rows (cases), 1);
-%! for k = 1:rows (cases)
-%!   try
-%!     eval ([cases{k, 1} ";"]);
-%!     got{k} = ["no error from " cases{k, 1}];
-%!   catch e
-%!     got{k} = e.message;
-%!   end_try_catch
-%! endfor
-%! assert (got, cellfun (@(m) ["meridian: " m], cases(:, 2), "UniformOutput", false));
+%! assert (messages_of (cases(:, 1)), cellfun (@(m) ["meridian: " m], cases(:, 2), "UniformOutput", false));
 
 ## ---- what the module prints
 
