@@ -99,11 +99,11 @@ classdef CataCamera < UnifiedSphereCamera
       if (nargin > 0 && isstring (varargin{1}))
         varargin{1} = char (varargin{1});   % the module takes character arrays
       end
-      id = UnifiedSphereCamera.FunctionIDs.dioptre;
-      ptr = dioptre (id.CataCamera_new, varargin{:});
-      V = dioptre (id.CataCamera_getV, ptr);
-      % (Octave cannot call a handle to a local function from another file;
-      % an anonymous function that calls it, it can.)
+      ids = UnifiedSphereCamera.FunctionIDs.dioptre;
+      ptr = dioptre (ids.CataCamera_new, varargin{:});
+      V = dioptre (ids.CataCamera_getV, ptr);
+      % An anonymous function, not a handle to the local function lifting:
+      % Octave cannot call such a handle from another file.
       obj@UnifiedSphereCamera ('dioptre', @(ptr, xi, id) lifting (ptr, xi, id), ...
                                ptr, num2cell (V([1:5 8:11])));
       obj.file = varargin{1};
@@ -128,10 +128,11 @@ classdef CataCamera < UnifiedSphereCamera
 end
 
 % The camera of the module handle ptr for the lifting methods
-% (private/lift_pixels), id the module's function IDs.  The module's ray is
-% the sphere point divided by lambda = z + xi > 0.  The refinement takes pixels and Jacobians from the
-% module's space2plane; the lift's points have z + xi > 0 and, for xi > 1,
-% lie on the near side of the fold, 1 + xi*z > 0; steps are kept there.
+% (private/lift_pixels), id the module's function IDs by operation.  The
+% module's ray is the sphere point divided by lambda = z + xi > 0.  The
+% refinement takes pixels and Jacobians from the module's space2plane; the
+% lift's points have z + xi > 0 and, for xi > 1, lie on the near side of
+% the fold, 1 + xi*z > 0; steps are kept there.
 function camera = lifting (ptr, xi, id)
   camera.sphere = @(u, v) dioptre (id.lift_sphere, ptr, u, v);
   camera.ray = @(u, v) dioptre (id.lift_projective, ptr, u, v);

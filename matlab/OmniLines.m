@@ -67,8 +67,8 @@ classdef OmniLines < UnifiedSphereCamera
       % cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0): see help OmniLines.
       ptr = meridian (UnifiedSphereCamera.FunctionIDs.meridian.OmniLines_new, varargin{:});
       shape = size (ptr);
-      % (Octave cannot call a handle to a local function from another file;
-      % an anonymous function that calls it, it can.)
+      % An anonymous function, not a handle to the local function lifting:
+      % Octave cannot call such a handle from another file.
       obj@UnifiedSphereCamera ('meridian', @(ptr, xi, id) lifting (ptr, xi, id), ptr, ...
                                cellfun (@(p) double (p) .* ones (shape), varargin, ...
                                         'UniformOutput', false));
@@ -89,12 +89,12 @@ classdef OmniLines < UnifiedSphereCamera
 end
 
 % The cameras of the module handles ptr, with mirror parameters xi of their
-% shape, for the lifting methods (private/lift_pixels); id is the module's
-% function IDs.  The module's own ray function hands nothing back, so the
-% ray is derived from the sphere point, with its (negative) scale
-% lambda = z - xi.  The module has no
-% Jacobian either, so the refinement's is the central difference quotient
-% of its space2plane along two tangents of the sphere.  The mirrored lift's
+% shape, for the lifting methods (private/lift_pixels), id the module's
+% function IDs by operation.  The module's own ray function hands nothing
+% back, so the ray is derived from the sphere point, with its (negative)
+% scale lambda = z - xi.  The module has no Jacobian either, so the
+% refinement's is the central difference quotient of its space2plane along
+% two tangents of the sphere.  The mirrored lift's
 % points have z - xi*|P| < 0 and, for xi > 1, lie on the near side of the
 % fold, 1 - xi*z > 0; steps are kept there.
 function camera = lifting (ptr, xi, id)

@@ -22,7 +22,7 @@ classdef UnifiedSphereCamera < handle
 %   the module with the IDs and handles of obj.module (below).
 %
 %   UnifiedSphereCamera.FunctionIDs (at the end) is the one table of the
-%   modules' function IDs on this side.
+%   modules' function IDs on the script side.
 
   properties (SetAccess = private)
     xi = [];
@@ -41,11 +41,12 @@ classdef UnifiedSphereCamera < handle
     % property read costs a method call about a fifth of its time:
     %   call     the module function, @dioptre or @meridian
     %   id       its function IDs by operation (id.lift_sphere, ...)
-    %   ptr      the module's object handles: empty when construction
-    %            failed, null (address 0) once freed
+    %   ptr      the module's object handles, null (address 0) once freed
     %   lifting  the subclass's LIFTING
     %   camera   the camera as the lifting methods see it: made by lifting
     %            with ptr, and made again whenever ptr changes
+    % module stays empty when the subclass's constructor fails before it
+    % calls this class's.
     module = [];
   end
 
