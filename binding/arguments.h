@@ -67,29 +67,14 @@ struct fixed_dims<number_arg<T, F>> : std::integral_constant<int, F> {};
 template <int F>
 struct fixed_dims<char_arg<F>> : std::integral_constant<int, F> {};
 
-// ---- messages ----------------------------------------------------------
-
-[[noreturn]] inline void shape_error(const char* name) {
-  fail(std::string("Error in dimension of argument ") + name);
-}
-[[noreturn]] inline void string_error(const char* name) {
-  fail(std::string("Expecting string for argument ") + name);
-}
-template <class T>
-[[noreturn]] void pointer_error(const char* name) {
-  fail(std::string("Wrong pointer type, expecting ") + class_info<T>::name + " * for argument " + name);
-}
-template <class T>
-[[noreturn]] void stale_error(const char* name) {
-  fail(std::string("Invalid or deleted ") + class_info<T>::name + " object for argument " + name);
-}
+// ---- loading ------------------------------------------------------------
 
 // Every address must name a live object of class T (or be null where allowed).
 template <class T>
 void check_live(void* const* addresses, std::size_t n, const object_arg<T>& decl) {
   for (std::size_t i = 0; i < n; ++i) {
     if (addresses[i] == nullptr && decl.nullable) continue;
-    if (!is_live<T>(addresses[i])) stale_error<T>(decl.name);
+    if (!is_live<T>(addresses[i])) stale_error(class_info<T>::name, decl.name);
   }
 }
 
@@ -107,7 +92,8 @@ class single_loader<object_arg<T>> {
  public:
   single_loader(const object_arg<T>& decl, const mxArray* array) {
     require_single(array, decl.name);
-    if (!_get_pointer(&address_, array, class_info<T>::type_code)) pointer_error<T>(decl.name);
+    if (!_get_pointer(&address_, array, class_info<T>::type_code))
+      pointer_error(class_info<T>::name, decl.name);
     check_live(&address_, 1, decl);
   }
   T* value() const { return static_cast<T*>(address_); }
@@ -121,8 +107,7 @@ class single_loader<number_arg<T, 0>> {
  public:
   single_loader(const number_arg<T, 0>& decl, const mxArray* array) {
     require_single(array, decl.name);
-    if (!_get_numeric<T>(array, &value_))
-      fail(std::string("Expecting numeric scalar for argument ") + decl.name);
+    if (!_get_numeric<T>(array, &value_)) scalar_error(decl.name);
   }
   T value() const { return value_; }
 
@@ -172,11 +157,10 @@ inline void check_vector_shape(const mxArray* array, VectorShape& shape, int f, 
       if (shape.list[k] != 1) shape_error(name);
 }
 
-// Product of the fixed sizes: the start value of the stride.
-inline std::size_t fixed_size(const mxArray* array, int f, std::size_t& rows, std::size_t& cols) {
-  rows = f > 0 ? size_at(array, 0) : 1;
-  cols = f > 1 ? size_at(array, 1) : 1;
-  return rows * cols;
+// The fixed sizes of an argument with f fixed dimensions, read from the
+// array itself.
+inline fixed_shape fixed_of(const mxArray* array, int f) {
+  return {f, {f > 0 ? size_at(array, 0) : 1, f > 1 ? size_at(array, 1) : 1}};
 }
 
 template <class Kind>
@@ -189,11 +173,14 @@ class vector_loader<object_arg<T>> {
       : stride_(1) {
     check_vector_shape(array, shape, 0, output_fixed, stride_, decl.name);
     addresses_.resize(_arraylen(array));
-    if (!_get_pointer(addresses_.data(), array, class_info<T>::type_code)) pointer_error<T>(decl.name);
+    if (!_get_pointer(addresses_.data(), array, class_info<T>::type_code))
+      pointer_error(class_info<T>::name, decl.name);
     check_live(addresses_.data(), addresses_.size(), decl);
   }
   T* element(std::size_t i) const { return static_cast<T*>(addresses_[i * stride_]); }
-  bool single() const { return stride_ == 0; }
+  // The block form takes one object for every element.
+  bool block_ready() const { return stride_ == 0; }
+  bool empty_blocks() const { return false; }
 
  private:
   std::vector<void*> addresses_;
@@ -203,8 +190,8 @@ class vector_loader<object_arg<T>> {
 template <class T, int F>
 class vector_loader<number_arg<T, F>> {
  public:
-  vector_loader(const number_arg<T, F>& decl, const mxArray* array, VectorShape& shape, int output_fixed) {
-    stride_ = fixed_size(array, F, rows_, cols_);
+  vector_loader(const number_arg<T, F>& decl, const mxArray* array, VectorShape& shape, int output_fixed)
+      : fixed_(fixed_of(array, F)), stride_(fixed_.elements()) {
     check_vector_shape(array, shape, F, output_fixed, stride_, decl.name);
     if constexpr (std::is_same_v<T, double>) {
       // Doubles are read where the host keeps them.
@@ -214,42 +201,50 @@ class vector_loader<number_arg<T, F>> {
       }
     }
     scratch_.resize(_arraylen(array));
-    if (!_get_numeric<T>(array, scratch_.data()))
-      fail(std::string("Expecting numeric matrix for argument ") + decl.name);
+    if (!_get_numeric<T>(array, scratch_.data())) matrix_error(decl.name);
     data_ = scratch_.data();
   }
   auto element(std::size_t i) const {
     if constexpr (F == 0) return data_[i * stride_];
-    else return block<T>{data_ + i * stride_, rows_, cols_};
+    else return block<T>{data_ + i * stride_, fixed_.sizes[0], fixed_.sizes[1]};
   }
-  std::size_t fixed(int k) const { return k == 0 ? rows_ : cols_; }
-  const T* data() const { return data_; }
+  // The fixed dimensions of one element, and the size of each.
+  const fixed_shape& element_shape() const { return fixed_; }
+  std::size_t fixed(int k) const { return fixed_.sizes[k]; }
   std::size_t stride() const { return stride_; }
+  // A 0 x n matrix given as n vectors: no pass has anything to hand over.
+  bool empty_blocks() const { return fixed_.elements() == 0; }
+  // The block form takes one number per element, contiguous.
+  bool block_ready() const { return stride_ == 1; }
+  const T* data() const { return data_; }
 
  private:
   const T* data_ = nullptr;
   std::vector<T> scratch_;
-  std::size_t stride_ = 1, rows_ = 1, cols_ = 1;
+  fixed_shape fixed_;
+  std::size_t stride_;
 };
 
 template <int F>
 class vector_loader<char_arg<F>> {
  public:
-  vector_loader(const char_arg<F>& decl, const mxArray* array, VectorShape& shape, int output_fixed) {
-    stride_ = fixed_size(array, F, rows_, cols_);
+  vector_loader(const char_arg<F>& decl, const mxArray* array, VectorShape& shape, int output_fixed)
+      : fixed_(fixed_of(array, F)), stride_(fixed_.elements()) {
     check_vector_shape(array, shape, F, output_fixed, stride_, decl.name);
     if (!mxIsChar(array)) string_error(decl.name);
     text_ = copy_text(array, _arraylen(array));
   }
   auto element(std::size_t i) const {
     if constexpr (F == 0) return text_[i * stride_];
-    else return block<char>{text_.data() + i * stride_, rows_, cols_};
+    else return block<char>{text_.data() + i * stride_, fixed_.sizes[0], fixed_.sizes[1]};
   }
-  std::size_t fixed(int k) const { return k == 0 ? rows_ : cols_; }
+  const fixed_shape& element_shape() const { return fixed_; }
+  bool empty_blocks() const { return fixed_.elements() == 0; }
 
  private:
   std::string text_;
-  std::size_t stride_ = 1, rows_ = 1, cols_ = 1;
+  fixed_shape fixed_;
+  std::size_t stride_;
 };
 
 }  // namespace binding

@@ -1,6 +1,6 @@
-// A failed test of a call: carries the fixed message the caller sees. Raised
-// as a C++ exception below the gateway, which turns it into the host's error
-// after every local of the call has been released.
+// A failed test of a call, and every message the binding layer raises. A
+// failure travels as a C++ exception below the gateway, which turns it into
+// the host's error after every local of the call has been released.
 #ifndef BINDING_ERRORS_H
 #define BINDING_ERRORS_H
 
@@ -15,6 +15,43 @@ class call_error : public std::runtime_error {
 };
 
 [[noreturn]] inline void fail(const std::string& message) { throw call_error(message); }
+
+// ---- the gateway ---------------------------------------------------------
+
+[[noreturn]] inline void illegal_call(const char* module) {
+  fail(std::string("Illegal call to mex functions in ") + module);
+}
+[[noreturn]] inline void illegal_function_id() { fail("Illegal function ID parameter"); }
+
+// What a call that cannot have the memory it needs reports.
+constexpr const char* out_of_memory = "Out of memory";
+
+// ---- the wrappers: arity, then each argument's tests ---------------------
+
+[[noreturn]] inline void arity_error(const char* operation) {
+  fail(std::string("Wrong number of arguments to function ") + operation);
+}
+[[noreturn]] inline void shape_error(const char* argument) {
+  fail(std::string("Error in dimension of argument ") + argument);
+}
+[[noreturn]] inline void string_error(const char* argument) {
+  fail(std::string("Expecting string for argument ") + argument);
+}
+// A number of the non-vectorised form, and of the vectorised form.
+[[noreturn]] inline void scalar_error(const char* argument) {
+  fail(std::string("Expecting numeric scalar for argument ") + argument);
+}
+[[noreturn]] inline void matrix_error(const char* argument) {
+  fail(std::string("Expecting numeric matrix for argument ") + argument);
+}
+// Not a handle of the class, and a handle of the class that names no live
+// object.
+[[noreturn]] inline void pointer_error(const char* class_name, const char* argument) {
+  fail(std::string("Wrong pointer type, expecting ") + class_name + " * for argument " + argument);
+}
+[[noreturn]] inline void stale_error(const char* class_name, const char* argument) {
+  fail(std::string("Invalid or deleted ") + class_name + " object for argument " + argument);
+}
 
 }  // namespace binding
 

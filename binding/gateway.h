@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,23 @@
 
 namespace binding {
 
+// One row of a module's table: the function ID a caller passes and the
+// wrapper it selects.
+struct Row {
+  int id;
+  Wrapper wrapper;
+};
+
+// One row per function ID, row k carrying ID k: checked at compile time in
+// each module, so that a row missing, doubled or out of place does not build.
+template <std::size_t N>
+constexpr bool rows_at_their_ids(const Row (&table)[N], int id_count) {
+  if (N != static_cast<std::size_t>(id_count)) return false;
+  for (std::size_t k = 0; k < N; ++k)
+    if (table[k].id != static_cast<int>(k)) return false;
+  return true;
+}
+
 // Truncation toward zero to 32 bits; NaN, infinities and values outside the
 // range give -2147483648.
 inline std::int32_t function_id(double value) {
@@ -24,58 +42,39 @@ inline std::int32_t function_id(double value) {
   return static_cast<std::int32_t>(value);
 }
 
-inline void dispatch(const char* module, const Wrapper* table, std::size_t count, int nlhs,
+inline void dispatch(const char* module, const Row* table, std::size_t count, int nlhs,
                      mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs == 0 || !mxIsDouble(prhs[0]) || mxGetM(prhs[0]) != 1 || mxGetN(prhs[0]) != 1)
-    fail(std::string("Illegal call to mex functions in ") + module);
+    illegal_call(module);
   const std::int32_t id = function_id(mxGetScalar(prhs[0]));
-  if (id < 0 || static_cast<std::size_t>(id) >= count) fail("Illegal function ID parameter");
-  table[id](nlhs, plhs, nrhs, prhs);
+  if (id < 0 || static_cast<std::size_t>(id) >= count) illegal_function_id();
+  table[id].wrapper(nlhs, plhs, nrhs, prhs);
 }
 
-// Runs `body`; on a failure of the call, keeps its message and returns false.
-// Besides the binding's own errors and exhausted memory, the module names the
-// exception types of its classes whose messages reach the caller.
-template <class... Translated>
-struct guarded;
+// The default for a module whose classes raise no errors of their own: an
+// exception type that nothing throws.
+struct no_module_error : std::exception {};
 
-template <>
-struct guarded<> {
-  template <class Body>
-  static bool run(std::string& message, Body& body) {
-    try {
-      body();
-      return true;
-    } catch (const call_error& e) {
-      message = e.what();
-    } catch (const std::bad_alloc&) {
-      message = "Out of memory";
-    } catch (const std::length_error&) {  // scratch storage beyond what can be asked for
-      message = "Out of memory";
-    }
-    return false;
-  }
-};
-
-template <class First, class... Rest>
-struct guarded<First, Rest...> {
-  template <class Body>
-  static bool run(std::string& message, Body& body) {
-    try {
-      return guarded<Rest...>::run(message, body);
-    } catch (const First& e) {
-      message = e.what();
-      return false;
-    }
-  }
-};
-
-template <class... Translated, std::size_t N>
-void gateway(const char* module, const Wrapper (&table)[N], int nlhs, mxArray* plhs[], int nrhs,
+// Runs the call. A failure of the call's tests, exhausted memory and the
+// error type of the module's classes (whose message reaches the caller as it
+// is) become the host's error: the message is kept while the call's locals
+// are released, and raised after.
+template <class ModuleError = no_module_error, std::size_t N>
+void gateway(const char* module, const Row (&table)[N], int nlhs, mxArray* plhs[], int nrhs,
              const mxArray* prhs[]) {
   std::string message;
-  auto body = [&] { dispatch(module, table, N, nlhs, plhs, nrhs, prhs); };
-  if (guarded<Translated...>::run(message, body)) return;
+  try {
+    dispatch(module, table, N, nlhs, plhs, nrhs, prhs);
+    return;
+  } catch (const call_error& e) {
+    message = e.what();
+  } catch (const std::bad_alloc&) {
+    message = out_of_memory;
+  } catch (const std::length_error&) {  // scratch storage beyond what can be asked for
+    message = out_of_memory;
+  } catch (const ModuleError& e) {
+    message = e.what();
+  }
   mexErrMsgTxt(message.c_str());
 }
 

@@ -1,47 +1,25 @@
-// Output kinds of a vectorised wrapper declaration, and the slots that create
-// one output array each, hand the operation the place of element i, and widen
-// scratch values into the array after the element loop.
+// Output kinds of a vectorised wrapper declaration. Each kind knows the slot
+// that makes its array and fills it, and the fixed dimensions of one element:
+// the array's sizes are those followed by the call's vector shape. A slot
+// hands the operation the place of element i and widens scratch values into
+// the array after the element loop.
 #ifndef BINDING_OUTPUTS_H
 #define BINDING_OUTPUTS_H
 
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
+#include "arguments.h"
 #include "handles.h"
 #include "host.h"
 #include "objects.h"
 #include "shapes.h"
 
 namespace binding {
-
-// ---- declarations ------------------------------------------------------
-
-// An output of element type T (double, float or char) with constant fixed
-// dimensions (none, or a block such as 1 x 11).
-template <class T>
-struct result {
-  int fixed_count;
-  std::size_t fixed[2];
-};
-template <class T = double>
-constexpr result<T> values() { return {0, {1, 1}}; }
-template <class T = double>
-constexpr result<T> blocks(std::size_t rows, std::size_t cols) { return {2, {rows, cols}}; }
-
-// An output of element type T with the fixed dimensions of input argument J.
-template <class T, std::size_t J>
-struct result_like {};
-template <class T, std::size_t J>
-constexpr result_like<T, J> like() { return {}; }
-
-// New objects of class T, one per element, handed out as handles.
-template <class T>
-struct new_objects {};
-template <class T>
-constexpr new_objects<T> objects() { return {}; }
 
 // ---- output arrays -----------------------------------------------------
 
@@ -72,16 +50,18 @@ class output_slots {
   bool kept_ = false;
 };
 
+enum class array_class { numbers, handles, characters };
+
 // Fixed sizes followed by the vector dimension list, four entries in all.
-inline mxArray* make_output(const VectorShape& shape, int fixed_count, const std::size_t* fixed,
-                            bool characters, bool complex) {
+inline mxArray* make_output(const VectorShape& shape, const fixed_shape& fixed, array_class kind) {
   mwSize sizes[4];
   for (int k = 0; k < 4; ++k)
-    sizes[k] = static_cast<mwSize>(k < fixed_count ? fixed[k] : shape.list[k - fixed_count]);
-  const int count = max(fixed_count + shape.count, 2);
+    sizes[k] = static_cast<mwSize>(k < fixed.count ? fixed.sizes[k] : shape.list[k - fixed.count]);
+  const int count = max(fixed.count + shape.count, 2);
   const auto ndims = static_cast<mwSize>(count < 4 ? count : 4);
-  if (characters) return mxCreateCharArray(ndims, sizes);
-  return mxCreateNumericArray(ndims, sizes, mxDOUBLE_CLASS, complex ? mxCOMPLEX : mxREAL);
+  if (kind == array_class::characters) return mxCreateCharArray(ndims, sizes);
+  return mxCreateNumericArray(ndims, sizes, mxDOUBLE_CLASS,
+                              kind == array_class::handles ? mxCOMPLEX : mxREAL);
 }
 
 // Doubles are written in place; floats and characters go through scratch
@@ -89,10 +69,10 @@ inline mxArray* make_output(const VectorShape& shape, int fixed_count, const std
 template <class T>
 class value_slot {
  public:
-  value_slot(output_slots& slots, const VectorShape& shape, int fixed_count, const std::size_t* fixed)
-      : block_(fixed_count > 0 ? fixed[0] * (fixed_count > 1 ? fixed[1] : 1) : 1) {
-    constexpr bool characters = std::is_same_v<T, char>;
-    array_ = slots.put(make_output(shape, fixed_count, fixed, characters, false));
+  value_slot(output_slots& slots, const VectorShape& shape, const fixed_shape& fixed)
+      : block_(fixed.elements()) {
+    constexpr auto kind = std::is_same_v<T, char> ? array_class::characters : array_class::numbers;
+    array_ = slots.put(make_output(shape, fixed, kind));
     if constexpr (std::is_same_v<T, double>) {
       data_ = mxGetPr(array_);
     } else {
@@ -126,8 +106,8 @@ class value_slot {
 template <class T>
 class objects_slot {
  public:
-  objects_slot(output_slots& slots, const VectorShape& shape)
-      : array_(slots.put(make_output(shape, 0, nullptr, false, true))), made_(_arraylen(array_)) {}
+  objects_slot(output_slots& slots, const VectorShape& shape, const fixed_shape& fixed)
+      : array_(slots.put(make_output(shape, fixed, array_class::handles))), made_(_arraylen(array_)) {}
   std::unique_ptr<T>* element(std::size_t i) { return &made_[i]; }
   void finish() {
     std::vector<void*> addresses(made_.size());
@@ -139,6 +119,61 @@ class objects_slot {
   mxArray* array_;
   std::vector<std::unique_ptr<T>> made_;
 };
+
+// ---- output kinds ------------------------------------------------------
+//
+// Each kind gives its `slot`, `fixed_count` (known before any argument is
+// loaded: the vector dimensions must fit beside it in four entries) and
+// `fixed` (the sizes, once the arguments are loaded).
+
+// One value of type T (double, float or char) per element.
+template <class T>
+struct values_out {
+  using slot = value_slot<T>;
+  template <class Kinds>
+  constexpr int fixed_count(const Kinds&) const { return 0; }
+  template <class Loaded>
+  fixed_shape fixed(const Loaded&) const { return {0, {1, 1}}; }
+};
+template <class T = double>
+constexpr values_out<T> values() { return {}; }
+
+// A rows x cols block of doubles per element, such as the 1 x 11 of getV.
+struct blocks_out {
+  std::size_t rows, cols;
+
+  using slot = value_slot<double>;
+  template <class Kinds>
+  constexpr int fixed_count(const Kinds&) const { return 2; }
+  template <class Loaded>
+  fixed_shape fixed(const Loaded&) const { return {2, {rows, cols}}; }
+};
+constexpr blocks_out blocks(std::size_t rows, std::size_t cols) { return {rows, cols}; }
+
+// Values of type T with the fixed dimensions of input argument J, broadcast
+// or not.
+template <class T, std::size_t J>
+struct like_out {
+  using slot = value_slot<T>;
+  template <class Kinds>
+  constexpr int fixed_count(const Kinds&) const { return fixed_dims<std::tuple_element_t<J, Kinds>>::value; }
+  template <class Loaded>
+  fixed_shape fixed(const Loaded& loaded) const { return std::get<J>(loaded)->element_shape(); }
+};
+template <class T, std::size_t J>
+constexpr like_out<T, J> like() { return {}; }
+
+// New objects of class T, one per element, handed out as handles.
+template <class T>
+struct objects_out {
+  using slot = objects_slot<T>;
+  template <class Kinds>
+  constexpr int fixed_count(const Kinds&) const { return 0; }
+  template <class Loaded>
+  fixed_shape fixed(const Loaded&) const { return {0, {1, 1}}; }
+};
+template <class T>
+constexpr objects_out<T> objects() { return {}; }
 
 }  // namespace binding
 

@@ -17,6 +17,15 @@ struct VectorShape {
   std::size_t elements() const { return list[0] * list[1] * list[2] * list[3]; }
 };
 
+// The fixed dimensions of one element of an argument or an output: none for
+// a value, one for a vector, two for a matrix or block, with their sizes.
+struct fixed_shape {
+  int count;
+  std::size_t sizes[2];
+
+  std::size_t elements() const { return count > 0 ? sizes[0] * (count > 1 ? sizes[1] : 1) : 1; }
+};
+
 template <class T>
 T max(T a, T b) {
   return !(a < b) ? a : b;

@@ -33,8 +33,7 @@ using Wrapper = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
 inline void check_arity(const char* name, int nlhs, int nrhs, int arguments, int outputs) {
   const bool outputs_ok = outputs == 0 ? nlhs == 0 : outputs == 1 ? (nlhs == 0 || nlhs == 1)
                                                                  : nlhs == outputs;
-  if (nrhs != arguments + 1 || !outputs_ok)
-    fail(std::string("Wrong number of arguments to function ") + name);
+  if (nrhs != arguments + 1 || !outputs_ok) arity_error(name);
 }
 
 template <class... Kinds>
@@ -105,60 +104,19 @@ constexpr auto destructor(const char* name) {
 
 // ---- vectorised form ---------------------------------------------------
 
-// The slot that makes and fills an output of each kind.
-template <class Out>
-struct slot_for;
-template <class T>
-struct slot_for<result<T>> {
-  using type = value_slot<T>;
-};
-template <class T, std::size_t J>
-struct slot_for<result_like<T, J>> {
-  using type = value_slot<T>;
-};
-template <class T>
-struct slot_for<new_objects<T>> {
-  using type = objects_slot<T>;
-};
-
-// The largest constant fixed dimension count among the outputs: the vector
-// dimensions of the call must fit beside it in four entries. An output like
-// argument J has J's fixed dimension count, broadcast or not.
-template <class Out, class Kinds>
-constexpr int constant_fixed(const Out&, const Kinds&) { return 0; }
-template <class T, class Kinds>
-constexpr int constant_fixed(const result<T>& out, const Kinds&) { return out.fixed_count; }
-template <class T, std::size_t J, class Kinds>
-constexpr int constant_fixed(const result_like<T, J>&, const Kinds&) {
-  return fixed_dims<std::tuple_element_t<J, Kinds>>::value;
-}
-
 // A vectorised operation may come with a block form: called once with the
 // object and the element count, contiguous inputs and outputs, when THIS is a
 // single object, every number is a full-length double array and every output
 // a plain double array. It must give the bits of the element loop.
 struct no_block {};
 
-// Ready for the block form: one object for every element, or numbers one per
-// element, contiguous.
-template <class Kind>
-struct is_object_arg : std::false_type {};
-template <class T>
-struct is_object_arg<object_arg<T>> : std::true_type {};
-
-template <class Kind>
-bool block_ready(const vector_loader<Kind>& loaded) {
-  if constexpr (is_object_arg<Kind>::value) return loaded.single();
-  else return loaded.stride() == 1;
-}
-
-// An argument with fixed dimensions whose blocks are empty, such as a 0 x n
-// matrix given as n vectors: no pass has anything to hand the operation.
-template <class Kind>
-bool empty_blocks(const vector_loader<Kind>& loaded) {
-  if constexpr (fixed_dims<Kind>::value > 0) return loaded.fixed(0) * loaded.fixed(1) == 0;
-  else return false;
-}
+// The declarations a block form fits: THIS first, then double numbers without
+// fixed dimensions; one double per element out.
+template <class... Kinds>
+struct block_arguments : std::false_type {};
+template <class T, class... Numbers>
+struct block_arguments<object_arg<T>, Numbers...>
+    : std::bool_constant<(std::is_same_v<Numbers, number_arg<double, 0>> && ...)> {};
 
 template <class Op, class Kinds, class Outs, class Block = no_block>
 struct vector_call;
@@ -172,7 +130,7 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
   Block block{};
 
   using loaders = std::tuple<std::optional<vector_loader<Kinds>>...>;
-  using slots_t = std::tuple<std::optional<typename slot_for<Outs>::type>...>;
+  using slots_t = std::tuple<std::optional<typename Outs::slot>...>;
 
   void operator()(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) const {
     check_arity(name, nlhs, nrhs, sizeof...(Kinds), sizeof...(Outs));
@@ -183,22 +141,22 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
   template <std::size_t... I, std::size_t... K>
   void run(mxArray* plhs[], const mxArray* prhs[], std::index_sequence<I...>,
            std::index_sequence<K...>) const {
-    const int output_fixed = std::max({0, constant_fixed(std::get<K>(outs), kinds)...});
+    const int output_fixed = std::max({0, std::get<K>(outs).fixed_count(kinds)...});
     VectorShape shape;
     loaders loaded;
     (std::get<I>(loaded).emplace(std::get<I>(kinds), prhs[I + 1], shape, output_fixed), ...);
 
     output_slots arrays(plhs);
     slots_t slots;
-    (make_slot(std::get<K>(slots), std::get<K>(outs), arrays, shape, loaded), ...);
+    (std::get<K>(slots).emplace(arrays, shape, std::get<K>(outs).fixed(loaded)), ...);
 
     // The vector shape may count passes by the billion with nothing in them
     // (v = zeros (0, 1e9) given as vectors): when the blocks are empty, no
     // pass is made.
-    const bool nothing_to_do = (empty_blocks(*std::get<I>(loaded)) || ... || false);
+    const bool nothing_to_do = (std::get<I>(loaded)->empty_blocks() || ... || false);
     const std::size_t n = nothing_to_do ? 0 : shape.elements();
     if constexpr (!std::is_same_v<Block, no_block>) {
-      if (n > 1 && (block_ready(*std::get<I>(loaded)) && ...)) {
+      if (n > 1 && (std::get<I>(loaded)->block_ready() && ...)) {
         call_block(n, loaded, slots, std::make_index_sequence<sizeof...(Kinds) - 1>{},
                    std::index_sequence<K...>{});
         arrays.keep();
@@ -219,24 +177,6 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
     std::invoke(block, std::get<0>(loaded)->element(0), n, std::get<J + 1>(loaded)->data()...,
                 std::get<K>(slots)->element(0)...);
   }
-
-  template <class Slot, class T>
-  static void make_slot(Slot& slot, const result<T>& out, output_slots& arrays,
-                        const VectorShape& shape, const loaders&) {
-    slot.emplace(arrays, shape, out.fixed_count, out.fixed);
-  }
-  template <class Slot, class T, std::size_t J>
-  static void make_slot(Slot& slot, const result_like<T, J>&, output_slots& arrays,
-                        const VectorShape& shape, const loaders& loaded) {
-    constexpr int f = fixed_dims<std::tuple_element_t<J, std::tuple<Kinds...>>>::value;
-    const std::size_t fixed[2] = {std::get<J>(loaded)->fixed(0), std::get<J>(loaded)->fixed(1)};
-    slot.emplace(arrays, shape, f, fixed);
-  }
-  template <class Slot, class T>
-  static void make_slot(Slot& slot, const new_objects<T>&, output_slots& arrays,
-                        const VectorShape& shape, const loaders&) {
-    slot.emplace(arrays, shape);
-  }
 };
 
 template <class... Kinds, class... Outs, class Op>
@@ -245,12 +185,14 @@ constexpr vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>> vectorised(
   return {name, kinds, outs, op};
 }
 
-// With a block form; THIS comes first, then double numbers without fixed
-// dimensions, and the outputs are plain doubles.
+// With a block form.
 template <class... Kinds, class... Outs, class Op, class Block>
 constexpr vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> vectorised(
     const char* name, std::tuple<Kinds...> kinds, std::tuple<Outs...> outs, Op op, Block block) {
-  static_assert((std::is_same_v<Outs, result<double>> && ...), "block outputs are plain doubles");
+  static_assert(block_arguments<Kinds...>::value,
+                "a block form takes THIS, then double numbers without fixed dimensions");
+  static_assert((std::is_same_v<Outs, values_out<double>> && ...),
+                "a block form gives one double per element for each output");
   return {name, kinds, outs, op, block};
 }
 

@@ -1,5 +1,6 @@
 // Module dioptre: class CataCamera, built from a calibration file.
 #include "CataCamera.h"
+#include "dioptre_ids.h"
 #include "gateway.h"
 
 template <>
@@ -10,6 +11,7 @@ struct binding::class_info<CataCamera> {
 
 namespace dioptre_module {
 using namespace binding;
+namespace id = dioptre_ids;
 
 constexpr auto _wrap_CataCamera_delete = destructor<CataCamera>("CataCamera_delete");
 
@@ -57,13 +59,18 @@ constexpr auto _wrap_CataCamera_undist2plane = vectorised(
     "CataCamera_undist2plane", args(self<CataCamera>(), number("mx_u"), number("my_u")),
     results(values(), values()), &CataCamera::undist2plane, &CataCamera::undist2plane_block);
 
-constexpr Wrapper wrappers[] = {
-    entry<_wrap_CataCamera_delete>,           entry<_wrap_CataCamera_distortion>,
-    entry<_wrap_CataCamera_getV>,             entry<_wrap_CataCamera_lift_projective>,
-    entry<_wrap_CataCamera_lift_sphere>,      entry<_wrap_CataCamera_new>,
-    entry<_wrap_CataCamera_reprojectionDist>, entry<_wrap_CataCamera_space2plane>,
-    entry<_wrap_CataCamera_undist2plane>,
+constexpr Row wrappers[] = {
+    {id::CataCamera_delete, entry<_wrap_CataCamera_delete>},
+    {id::CataCamera_distortion, entry<_wrap_CataCamera_distortion>},
+    {id::CataCamera_getV, entry<_wrap_CataCamera_getV>},
+    {id::CataCamera_lift_projective, entry<_wrap_CataCamera_lift_projective>},
+    {id::CataCamera_lift_sphere, entry<_wrap_CataCamera_lift_sphere>},
+    {id::CataCamera_new, entry<_wrap_CataCamera_new>},
+    {id::CataCamera_reprojectionDist, entry<_wrap_CataCamera_reprojectionDist>},
+    {id::CataCamera_space2plane, entry<_wrap_CataCamera_space2plane>},
+    {id::CataCamera_undist2plane, entry<_wrap_CataCamera_undist2plane>},
 };
+static_assert(rows_at_their_ids(wrappers, id::count), "row k of the table is function ID k");
 
 }  // namespace dioptre_module
 

@@ -1,6 +1,7 @@
 // Module meridian: class OmniLines, built from nine parameters.
 #include "OmniLines.h"
 #include "gateway.h"
+#include "meridian_ids.h"
 
 template <>
 struct binding::class_info<OmniLines> {
@@ -10,6 +11,7 @@ struct binding::class_info<OmniLines> {
 
 namespace meridian_module {
 using namespace binding;
+namespace id = meridian_ids;
 
 constexpr auto _wrap_OmniLines_delete = destructor<OmniLines>("OmniLines_delete");
 
@@ -63,16 +65,21 @@ constexpr auto _wrap_OmniLines_undist2plane = vectorised(
     "OmniLines_undist2plane", args(self<OmniLines>(), number("mx_u"), number("my_u")),
     results(values(), values()), &OmniLines::undist2plane, &OmniLines::undist2plane_block);
 
-constexpr Wrapper wrappers[] = {
-    entry<_wrap_OmniLines_delete>,           entry<_wrap_OmniLines_distortion>,
-    entry<_wrap_OmniLines_lift_projective>,  entry<_wrap_OmniLines_lift_sphere>,
-    entry<_wrap_OmniLines_new>,              entry<_wrap_OmniLines_reprojectionDist>,
-    entry<_wrap_OmniLines_space2plane>,      entry<_wrap_OmniLines_stepNormalisedPlane>,
-    entry<_wrap_OmniLines_undist2plane>,
+constexpr Row wrappers[] = {
+    {id::OmniLines_delete, entry<_wrap_OmniLines_delete>},
+    {id::OmniLines_distortion, entry<_wrap_OmniLines_distortion>},
+    {id::OmniLines_lift_projective, entry<_wrap_OmniLines_lift_projective>},
+    {id::OmniLines_lift_sphere, entry<_wrap_OmniLines_lift_sphere>},
+    {id::OmniLines_new, entry<_wrap_OmniLines_new>},
+    {id::OmniLines_reprojectionDist, entry<_wrap_OmniLines_reprojectionDist>},
+    {id::OmniLines_space2plane, entry<_wrap_OmniLines_space2plane>},
+    {id::OmniLines_stepNormalisedPlane, entry<_wrap_OmniLines_stepNormalisedPlane>},
+    {id::OmniLines_undist2plane, entry<_wrap_OmniLines_undist2plane>},
 };
+static_assert(rows_at_their_ids(wrappers, id::count), "row k of the table is function ID k");
 
 }  // namespace meridian_module
 
 void binding::module_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  gateway<>("meridian", meridian_module::wrappers, nlhs, plhs, nrhs, prhs);
+  gateway("meridian", meridian_module::wrappers, nlhs, plhs, nrhs, prhs);
 }

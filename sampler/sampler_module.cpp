@@ -1,5 +1,6 @@
 // Module sampler: every argument kind of the binding layer on a small library.
 #include "gateway.h"
+#include "sampler_ids.h"
 #include "sampler_library.h"
 
 template <>
@@ -10,6 +11,7 @@ struct binding::class_info<abc> {
 
 namespace sampler_module {
 using namespace binding;
+namespace id = sampler_ids;
 
 constexpr auto _wrap_get_some_global_var =
     once("get_some_global_var", args(), [] { return some_global_var; });
@@ -68,17 +70,29 @@ constexpr auto _wrap_abc_jkl_plus =
 
 constexpr auto _wrap_abc_new = once("abc_new", args(), [] { return std::make_unique<abc>(); });
 
-constexpr Wrapper wrappers[] = {
-    entry<_wrap_get_some_global_var>, entry<_wrap_set_some_global_var>, entry<_wrap_flip_case>,
-    entry<_wrap_get_str>,             entry<_wrap_print_cmat>,          entry<_wrap_print_mat>,
-    entry<_wrap_print_num>,           entry<_wrap_print_str>,           entry<_wrap_print_vec>,
-    entry<_wrap_real_strcmp>,         entry<_wrap_abc_delete>,          entry<_wrap_abc_get_ghi>,
-    entry<_wrap_abc_set_ghi>,         entry<_wrap_abc_get_jkl>,         entry<_wrap_abc_set_jkl>,
-    entry<_wrap_abc_jkl_plus>,        entry<_wrap_abc_new>,
+constexpr Row wrappers[] = {
+    {id::get_some_global_var, entry<_wrap_get_some_global_var>},
+    {id::set_some_global_var, entry<_wrap_set_some_global_var>},
+    {id::flip_case, entry<_wrap_flip_case>},
+    {id::get_str, entry<_wrap_get_str>},
+    {id::print_cmat, entry<_wrap_print_cmat>},
+    {id::print_mat, entry<_wrap_print_mat>},
+    {id::print_num, entry<_wrap_print_num>},
+    {id::print_str, entry<_wrap_print_str>},
+    {id::print_vec, entry<_wrap_print_vec>},
+    {id::real_strcmp, entry<_wrap_real_strcmp>},
+    {id::abc_delete, entry<_wrap_abc_delete>},
+    {id::abc_get_ghi, entry<_wrap_abc_get_ghi>},
+    {id::abc_set_ghi, entry<_wrap_abc_set_ghi>},
+    {id::abc_get_jkl, entry<_wrap_abc_get_jkl>},
+    {id::abc_set_jkl, entry<_wrap_abc_set_jkl>},
+    {id::abc_jkl_plus, entry<_wrap_abc_jkl_plus>},
+    {id::abc_new, entry<_wrap_abc_new>},
 };
+static_assert(rows_at_their_ids(wrappers, id::count), "row k of the table is function ID k");
 
 }  // namespace sampler_module
 
 void binding::module_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  gateway<>("sampler", sampler_module::wrappers, nlhs, plhs, nrhs, prhs);
+  gateway("sampler", sampler_module::wrappers, nlhs, plhs, nrhs, prhs);
 }

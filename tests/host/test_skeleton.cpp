@@ -582,7 +582,8 @@ constexpr auto counted_one = once("counted_one", args(number("n")), [](double n)
   return n;
 });
 
-constexpr Wrapper table[] = {entry<counted_new>, entry<counted_delete>, entry<counted_one>};
+constexpr Row table[] = {{0, entry<counted_new>}, {1, entry<counted_delete>}, {2, entry<counted_one>}};
+static_assert(rows_at_their_ids(table, 3), "row k of the table is function ID k");
 
 }  // namespace probe
 
