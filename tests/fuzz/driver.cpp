@@ -625,10 +625,13 @@ void release_all(Session& s) {
 
 }  // namespace
 
-void initialise() {
+void initialise(const ModuleSpec& module) {
   // The modules print to standard output; the reports go where standard
   // error went, even when the fuzzer later closes it.
   report_fd = dup(2);
+  for (std::size_t k = 0; k < module.functions.size(); ++k)
+    if (module.functions[k].id != static_cast<int>(k))
+      broken(module, {"the table of functions"}, module.functions[k].name + " does not stand at its ID");
   trace = std::getenv("FUZZ_TRACE") != nullptr;
   const int null = open("/dev/null", O_WRONLY);
   if (null >= 0) {

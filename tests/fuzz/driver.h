@@ -49,6 +49,7 @@ struct Argument {
 
 struct Function {
   enum Role { plain, constructor, destructor, file_constructor };
+  int id;  // the module's constant, which is also its position in `functions`
   std::string name;
   std::vector<Argument> arguments;
   int outputs;
@@ -60,7 +61,7 @@ struct ModuleSpec {
   std::string class_name;  // "CataCamera"
   double type_code;
   std::vector<double> foreign_type_codes;  // the other modules' classes
-  std::vector<Function> functions;         // in ID order
+  std::vector<Function> functions;         // in ID order, checked by initialise()
   int delete_id;
   // The module's registry of live objects.
   std::size_t (*live_count)();
@@ -72,8 +73,9 @@ struct ModuleSpec {
   bool any_text = true;
 };
 
-// Discards standard output and keeps a descriptor for reports.
-void initialise();
+// Discards standard output and keeps a descriptor for reports; aborts when a
+// function of the module does not stand at its ID.
+void initialise(const ModuleSpec& module);
 
 // Runs one input; a broken rule is reported and aborts the process.
 void run_input(const ModuleSpec& module, const std::uint8_t* data, std::size_t size);

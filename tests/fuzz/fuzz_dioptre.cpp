@@ -11,11 +11,13 @@
 #include <string>
 
 #include "CataCamera.h"
+#include "dioptre_ids.h"
 #include "driver.h"
 #include "handles.h"
 
 using fuzz::Function;
 using fuzz::Kind;
+namespace id = dioptre_ids;
 
 namespace {
 
@@ -79,25 +81,29 @@ fuzz::ModuleSpec dioptre = {
     249056,
     {481256, 301728},
     {
-        {"CataCamera_delete", {{"THIS", Kind::single_handle}}, 0, Function::destructor},
-        {"CataCamera_distortion",
+        {id::CataCamera_delete, "CataCamera_delete",
+         {{"THIS", Kind::single_handle}}, 0, Function::destructor},
+        {id::CataCamera_distortion, "CataCamera_distortion",
          {{"THIS", Kind::single_handle}, {"mx_u", Kind::scalar}, {"my_u", Kind::scalar},
           {"mx_d", Kind::scalar}, {"my_d", Kind::scalar}},
          0},
-        {"CataCamera_getV", {{"THIS", Kind::handles}}, 1},
-        {"CataCamera_lift_projective", {{"THIS", Kind::handles}, {"u", Kind::matrix}, {"v", Kind::matrix}}, 3},
-        {"CataCamera_lift_sphere", {{"THIS", Kind::handles}, {"u", Kind::matrix}, {"v", Kind::matrix}}, 3},
-        {"CataCamera_new", {{"fileName", Kind::string}}, 1, Function::file_constructor},
-        {"CataCamera_reprojectionDist",
+        {id::CataCamera_getV, "CataCamera_getV", {{"THIS", Kind::handles}}, 1},
+        {id::CataCamera_lift_projective, "CataCamera_lift_projective",
+         {{"THIS", Kind::handles}, {"u", Kind::matrix}, {"v", Kind::matrix}}, 3},
+        {id::CataCamera_lift_sphere, "CataCamera_lift_sphere",
+         {{"THIS", Kind::handles}, {"u", Kind::matrix}, {"v", Kind::matrix}}, 3},
+        {id::CataCamera_new, "CataCamera_new",
+         {{"fileName", Kind::string}}, 1, Function::file_constructor},
+        {id::CataCamera_reprojectionDist, "CataCamera_reprojectionDist",
          {{"THIS", Kind::handles}, {"x1", Kind::matrix}, {"y1", Kind::matrix}, {"z1", Kind::matrix},
           {"x2", Kind::matrix}, {"y2", Kind::matrix}, {"z2", Kind::matrix}},
          1},
-        {"CataCamera_space2plane",
+        {id::CataCamera_space2plane, "CataCamera_space2plane",
          {{"THIS", Kind::handles}, {"x", Kind::matrix}, {"y", Kind::matrix}, {"z", Kind::matrix}}, 8},
-        {"CataCamera_undist2plane",
+        {id::CataCamera_undist2plane, "CataCamera_undist2plane",
          {{"THIS", Kind::handles}, {"mx_u", Kind::matrix}, {"my_u", Kind::matrix}}, 2},
     },
-    0,
+    id::CataCamera_delete,
     [] { return binding::live_objects<CataCamera>().size(); },
     [](const void* address) { return binding::is_live<CataCamera>(address); },
     {},
@@ -107,7 +113,7 @@ fuzz::ModuleSpec dioptre = {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::initialise();
+  fuzz::initialise(dioptre);
   dioptre.texts = make_fixtures();
   return 0;
 }

@@ -2,9 +2,11 @@
 #include "OmniLines.h"
 #include "driver.h"
 #include "handles.h"
+#include "meridian_ids.h"
 
 using fuzz::Function;
 using fuzz::Kind;
+namespace id = meridian_ids;
 
 namespace {
 
@@ -14,32 +16,35 @@ const fuzz::ModuleSpec meridian = {
     481256,
     {249056, 301728},
     {
-        {"OmniLines_delete", {{"THIS", Kind::single_handle}}, 0, Function::destructor},
-        {"OmniLines_distortion",
+        {id::OmniLines_delete, "OmniLines_delete",
+         {{"THIS", Kind::single_handle}}, 0, Function::destructor},
+        {id::OmniLines_distortion, "OmniLines_distortion",
          {{"THIS", Kind::single_handle}, {"mx_u", Kind::scalar}, {"my_u", Kind::scalar},
           {"mx_d", Kind::scalar}, {"my_d", Kind::scalar}},
          0},
-        {"OmniLines_lift_projective",
+        {id::OmniLines_lift_projective, "OmniLines_lift_projective",
          {{"THIS", Kind::single_handle}, {"u", Kind::scalar}, {"v", Kind::scalar}, {"X", Kind::scalar},
           {"Y", Kind::scalar}, {"Z", Kind::scalar}},
          0},
-        {"OmniLines_lift_sphere", {{"THIS", Kind::handles}, {"u", Kind::matrix}, {"v", Kind::matrix}}, 3},
-        {"OmniLines_new",
+        {id::OmniLines_lift_sphere, "OmniLines_lift_sphere",
+         {{"THIS", Kind::handles}, {"u", Kind::matrix}, {"v", Kind::matrix}}, 3},
+        {id::OmniLines_new, "OmniLines_new",
          {{"xi", Kind::matrix}, {"k1", Kind::matrix}, {"k2", Kind::matrix}, {"p1", Kind::matrix},
           {"p2", Kind::matrix}, {"gamma1", Kind::matrix}, {"gamma2", Kind::matrix}, {"u0", Kind::matrix},
           {"v0", Kind::matrix}},
          1, Function::constructor},
-        {"OmniLines_reprojectionDist",
+        {id::OmniLines_reprojectionDist, "OmniLines_reprojectionDist",
          {{"THIS", Kind::handles}, {"x1", Kind::matrix}, {"y1", Kind::matrix}, {"z1", Kind::matrix},
           {"x2", Kind::matrix}, {"y2", Kind::matrix}, {"z2", Kind::matrix}},
          1},
-        {"OmniLines_space2plane",
+        {id::OmniLines_space2plane, "OmniLines_space2plane",
          {{"THIS", Kind::handles}, {"x", Kind::matrix}, {"y", Kind::matrix}, {"z", Kind::matrix}}, 2},
-        {"OmniLines_stepNormalisedPlane", {{"THIS", Kind::handles}, {"step_pix", Kind::matrix}}, 1},
-        {"OmniLines_undist2plane",
+        {id::OmniLines_stepNormalisedPlane, "OmniLines_stepNormalisedPlane",
+         {{"THIS", Kind::handles}, {"step_pix", Kind::matrix}}, 1},
+        {id::OmniLines_undist2plane, "OmniLines_undist2plane",
          {{"THIS", Kind::handles}, {"mx_u", Kind::matrix}, {"my_u", Kind::matrix}}, 2},
     },
-    0,
+    id::OmniLines_delete,
     [] { return binding::live_objects<OmniLines>().size(); },
     [](const void* address) { return binding::is_live<OmniLines>(address); },
     {},
@@ -49,7 +54,7 @@ const fuzz::ModuleSpec meridian = {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::initialise();
+  fuzz::initialise(meridian);
   return 0;
 }
 

@@ -1,10 +1,12 @@
 // Fuzz target: the gateway of module sampler.
 #include "driver.h"
 #include "handles.h"
+#include "sampler_ids.h"
 #include "sampler_library.h"
 
 using fuzz::Function;
 using fuzz::Kind;
+namespace id = sampler_ids;
 
 namespace {
 
@@ -14,25 +16,25 @@ const fuzz::ModuleSpec sampler = {
     301728,
     {249056, 481256},
     {
-        {"get_some_global_var", {}, 1},
-        {"set_some_global_var", {{"newval", Kind::scalar}}, 0},
-        {"flip_case", {{"c", Kind::characters}}, 1},
-        {"get_str", {{"idx", Kind::scalar}}, 1},
-        {"print_cmat", {{"mat", Kind::characters}}, 1},
-        {"print_mat", {{"mat", Kind::matrix}}, 1},
-        {"print_num", {{"num", Kind::matrix}}, 1},
-        {"print_str", {{"str", Kind::string}}, 0},
-        {"print_vec", {{"v", Kind::matrix}}, 1},
-        {"real_strcmp", {{"_arg1", Kind::string}, {"_arg2", Kind::string}}, 1},
-        {"abc_delete", {{"THIS", Kind::single_handle}}, 0, Function::destructor},
-        {"abc_get_ghi", {}, 1},
-        {"abc_set_ghi", {{"newval", Kind::scalar}}, 0},
-        {"abc_get_jkl", {{"THIS", Kind::handles}}, 1},
-        {"abc_set_jkl", {{"THIS", Kind::single_handle}, {"newval", Kind::scalar}}, 0},
-        {"abc_jkl_plus", {{"THIS", Kind::handles}, {"x", Kind::matrix}}, 1},
-        {"abc_new", {}, 1, Function::constructor},
+        {id::get_some_global_var, "get_some_global_var", {}, 1},
+        {id::set_some_global_var, "set_some_global_var", {{"newval", Kind::scalar}}, 0},
+        {id::flip_case, "flip_case", {{"c", Kind::characters}}, 1},
+        {id::get_str, "get_str", {{"idx", Kind::scalar}}, 1},
+        {id::print_cmat, "print_cmat", {{"mat", Kind::characters}}, 1},
+        {id::print_mat, "print_mat", {{"mat", Kind::matrix}}, 1},
+        {id::print_num, "print_num", {{"num", Kind::matrix}}, 1},
+        {id::print_str, "print_str", {{"str", Kind::string}}, 0},
+        {id::print_vec, "print_vec", {{"v", Kind::matrix}}, 1},
+        {id::real_strcmp, "real_strcmp", {{"_arg1", Kind::string}, {"_arg2", Kind::string}}, 1},
+        {id::abc_delete, "abc_delete", {{"THIS", Kind::single_handle}}, 0, Function::destructor},
+        {id::abc_get_ghi, "abc_get_ghi", {}, 1},
+        {id::abc_set_ghi, "abc_set_ghi", {{"newval", Kind::scalar}}, 0},
+        {id::abc_get_jkl, "abc_get_jkl", {{"THIS", Kind::handles}}, 1},
+        {id::abc_set_jkl, "abc_set_jkl", {{"THIS", Kind::single_handle}, {"newval", Kind::scalar}}, 0},
+        {id::abc_jkl_plus, "abc_jkl_plus", {{"THIS", Kind::handles}, {"x", Kind::matrix}}, 1},
+        {id::abc_new, "abc_new", {}, 1, Function::constructor},
     },
-    10,
+    id::abc_delete,
     [] { return binding::live_objects<abc>().size(); },
     [](const void* address) { return binding::is_live<abc>(address); },
     {"Hello, World 42!", "hi", "abc", "abd", "ab\xE9", "%s%n"},
@@ -42,7 +44,7 @@ const fuzz::ModuleSpec sampler = {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::initialise();
+  fuzz::initialise(sampler);
   return 0;
 }
 

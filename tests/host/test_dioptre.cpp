@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "../../dioptre/dioptre_ids.h"
+#include "../../meridian/meridian_ids.h"
 #include "../fixtures/camera_host.h"
 #include "module_host.h"
 
 using namespace host;
 using namespace fixtures;
+using namespace dioptre_ids;
 
 namespace {
 
@@ -40,14 +43,14 @@ const char kAlphaWarning[] =
 class Dioptre : public ::testing::Test {
  protected:
   ~Dioptre() override {
-    for (const Array& h : cameras_) call(m, 0, 0, {h.get()});
+    for (const Array& h : cameras_) call(m, 0, CataCamera_delete, {h.get()});
   }
 
   // CataCamera_new on a calibration file written from these values.
   Result make(const std::vector<double>& values) {
     const std::string file = dir.write("c" + std::to_string(files_++) + ".dat", little_endian(values));
     Array name = text(file);
-    return call(m, 1, 5, {name.get()});
+    return call(m, 1, CataCamera_new, {name.get()});
   }
   const mxArray* camera(const Params& p) {
     Result r = make(calibration_values(p));
@@ -112,13 +115,13 @@ TEST_P(DioptreFile, NewPrintsTheCameraAndDeleteDestroysIt) {
   EXPECT_EQ(imags(r[0]), std::vector<double>{kCataCameraCode});
 
   // The parameter vector: the file's values, zeros in place of k5 and alpha_c.
-  std::vector<Array> v = run(1, 2, {r[0]});
+  std::vector<Array> v = run(1, CataCamera_getV, {r[0]});
   const Params& p = c.p;
   const double expected[11] = {p[0], p[1], p[2], p[3], p[4], 0.0, 0.0, p[5], p[6], p[7], p[8]};
   ASSERT_EQ(dims(v[0].get()), (std::vector<size_t>{1, 11}));
   for (int i = 0; i < 11; ++i) EXPECT_TRUE(same_bits(reals(v[0].get())[i], expected[i])) << i;
 
-  Result d = call(m, 0, 0, {r[0]});
+  Result d = call(m, 0, CataCamera_delete, {r[0]});
   EXPECT_EQ(d.error, std::nullopt);
   EXPECT_EQ(d.out, "Destroying class CataCamera!\n");
   EXPECT_EQ(d.err + d.window, "");
@@ -139,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Calibration, DioptreFile, ::testing::ValuesIn(file_case
 TEST_F(Dioptre, NewRefusesAFileThatCannotBeOpened) {
   const std::string missing = dir.path("missing.dat");
   Array name = text(missing);
-  Result r = call(m, 1, 5, {name.get()});
+  Result r = call(m, 1, CataCamera_new, {name.get()});
   EXPECT_EQ(r.error, "Cannot open file '" + missing + "'.");
   EXPECT_EQ(r.err, "Cannot open file '" + missing + "'.\n");
   EXPECT_EQ(r.out + r.window, "");  // no object was built, none destroyed
@@ -152,7 +155,7 @@ TEST_F(Dioptre, NewRefusesAFileShorterThan120Bytes) {
   for (size_t size : {0, 8, 119}) {
     const std::string file = dir.write("short" + std::to_string(size), full.substr(0, size));
     Array name = text(file);
-    Result r = call(m, 1, 5, {name.get()});
+    Result r = call(m, 1, CataCamera_new, {name.get()});
     EXPECT_EQ(r.error, "Calibration file '" + file + "' is shorter than 120 bytes");
     expect_nothing_left(r);
   }
@@ -162,27 +165,27 @@ TEST_F(Dioptre, NewReadsOnlyTheFirst120Bytes) {
   const std::string file =
       dir.write("long.dat", little_endian(calibration_values(kDistorted)) + std::string(80, '\x7f'));
   Array name = text(file);
-  Result r = call(m, 1, 5, {name.get()});
+  Result r = call(m, 1, CataCamera_new, {name.get()});
   ASSERT_EQ(r.error, std::nullopt);
   EXPECT_EQ(r.out, kDistortedLine);
-  call(m, 0, 0, {r[0]});
+  call(m, 0, CataCamera_delete, {r[0]});
 }
 
 TEST_F(Dioptre, NewTakesTheFirstColumnCountCharactersOfATallName) {
   // A 2 x n character array: the name is its first n characters, column-major.
   const std::string file = dir.write("tall.dat", little_endian(calibration_values(kFree)));
   Array name = chars({2, file.size()}, file + std::string(file.size(), 'x'));
-  Result r = call(m, 1, 5, {name.get()});
+  Result r = call(m, 1, CataCamera_new, {name.get()});
   ASSERT_EQ(r.error, std::nullopt);
   EXPECT_EQ(r.out, std::string("No distortion!!!\n") + kFreeLine);
-  call(m, 0, 0, {r[0]});
+  call(m, 0, CataCamera_delete, {r[0]});
 }
 
 TEST_F(Dioptre, NewRefusesWhatIsNoText) {
   Array number = scalar(42);
   Array cells = cell(1, 1);
   for (const mxArray* a : {number.get(), cells.get()}) {
-    Result r = call(m, 1, 5, {a});
+    Result r = call(m, 1, CataCamera_new, {a});
     EXPECT_EQ(r.error, "Expecting string for argument fileName");
     expect_nothing_left(r);
   }
@@ -190,7 +193,7 @@ TEST_F(Dioptre, NewRefusesWhatIsNoText) {
 
 TEST_F(Dioptre, DeleteOfANullAddressDoesNothing) {
   Array null = complex_scalar(0, kCataCameraCode);
-  Result r = call(m, 0, 0, {null.get()});
+  Result r = call(m, 0, CataCamera_delete, {null.get()});
   EXPECT_EQ(r.error, std::nullopt);
   expect_nothing_left(r);
 }
@@ -198,15 +201,16 @@ TEST_F(Dioptre, DeleteOfANullAddressDoesNothing) {
 // ---- argument tests --------------------------------------------------------
 
 const Signature signatures[] = {
-    {"CataCamera_delete", 0, 0, Form::single, {"THIS"}},
-    {"CataCamera_distortion", 1, 0, Form::single, {"THIS", "mx_u", "my_u", "mx_d", "my_d"}},
-    {"CataCamera_getV", 2, 1, Form::vectorised, {"THIS"}},
-    {"CataCamera_lift_projective", 3, 3, Form::vectorised, {"THIS", "u", "v"}},
-    {"CataCamera_lift_sphere", 4, 3, Form::vectorised, {"THIS", "u", "v"}},
-    {"CataCamera_reprojectionDist", 6, 1, Form::vectorised,
+    {"CataCamera_delete", CataCamera_delete, 0, Form::single, {"THIS"}},
+    {"CataCamera_distortion", CataCamera_distortion, 0, Form::single,
+     {"THIS", "mx_u", "my_u", "mx_d", "my_d"}},
+    {"CataCamera_getV", CataCamera_getV, 1, Form::vectorised, {"THIS"}},
+    {"CataCamera_lift_projective", CataCamera_lift_projective, 3, Form::vectorised, {"THIS", "u", "v"}},
+    {"CataCamera_lift_sphere", CataCamera_lift_sphere, 3, Form::vectorised, {"THIS", "u", "v"}},
+    {"CataCamera_reprojectionDist", CataCamera_reprojectionDist, 1, Form::vectorised,
      {"THIS", "x1", "y1", "z1", "x2", "y2", "z2"}},
-    {"CataCamera_space2plane", 7, 8, Form::vectorised, {"THIS", "x", "y", "z"}},
-    {"CataCamera_undist2plane", 8, 2, Form::vectorised, {"THIS", "mx_u", "my_u"}},
+    {"CataCamera_space2plane", CataCamera_space2plane, 8, Form::vectorised, {"THIS", "x", "y", "z"}},
+    {"CataCamera_undist2plane", CataCamera_undist2plane, 2, Form::vectorised, {"THIS", "mx_u", "my_u"}},
 };
 
 class DioptreMessages : public Dioptre, public ::testing::WithParamInterface<Signature> {};
@@ -214,18 +218,19 @@ class DioptreMessages : public Dioptre, public ::testing::WithParamInterface<Sig
 TEST_P(DioptreMessages, TestsEachArgumentInOrderShapeBeforeClass) {
   const mxArray* live = camera(kDistorted);
   Result gone = make(calibration_values(kFree));
-  call(m, 0, 0, {gone[0]});
+  call(m, 0, CataCamera_delete, {gone[0]});
   Array null = complex_scalar(0, kCataCameraCode);
 
   Module meridian("meridian");
   Array p[9];
   for (int i = 0; i < 9; ++i) p[i] = scalar(kDistorted[i]);
-  Result omni = call(meridian, 1, 4, {p[0].get(), p[1].get(), p[2].get(), p[3].get(), p[4].get(),
-                                      p[5].get(), p[6].get(), p[7].get(), p[8].get()});
+  Result omni = call(meridian, 1, meridian_ids::OmniLines_new,
+                     {p[0].get(), p[1].get(), p[2].get(), p[3].get(), p[4].get(), p[5].get(),
+                      p[6].get(), p[7].get(), p[8].get()});
   ASSERT_EQ(omni.error, std::nullopt);
 
   check_message_order(m, GetParam(), {"CataCamera", live, omni[0], gone[0], null.get()});
-  call(meridian, 0, 0, {omni[0]});
+  call(meridian, 0, meridian_ids::OmniLines_delete, {omni[0]});
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFunctions, DioptreMessages, ::testing::ValuesIn(signatures),
@@ -234,15 +239,15 @@ INSTANTIATE_TEST_SUITE_P(AllFunctions, DioptreMessages, ::testing::ValuesIn(sign
 TEST_F(Dioptre, GetVRefusesHandleArraysOfThreeDimensions) {
   // The 1 x 11 block leaves room for two vector dimensions only.
   Array h = gather({1, 1, 3}, {camera(kFree)});
-  Result r = call(m, 1, 2, {h.get()});
+  Result r = call(m, 1, CataCamera_getV, {h.get()});
   EXPECT_EQ(r.error, "Error in dimension of argument THIS");
   expect_nothing_left(r);
 }
 
 TEST_F(Dioptre, TruncatesTheFunctionID) {
   const mxArray* h = camera(kDistorted);
-  std::vector<Array> exact = run(1, 2, {h});
-  std::vector<Array> truncated = run(1, 2.7, {h});
+  std::vector<Array> exact = run(1, CataCamera_getV, {h});
+  std::vector<Array> truncated = run(1, CataCamera_getV + 0.7, {h});
   EXPECT_EQ(reals(truncated[0].get()), reals(exact[0].get()));
 }
 
@@ -270,7 +275,7 @@ TEST_P(DioptreGetV, GivesOneBlockOfElevenPerHandle) {
   const Params cams[3] = {kDistorted, kFree, {1.0, 1e-3, -2e-4, 0, 5e-5, 300, 301, 330.5, 250.25}};
   const mxArray* h[3] = {camera(cams[0]), camera(cams[1]), camera(cams[2])};
   Array handles = gather(GetParam().handles, {h[0], h[1], h[2]});
-  std::vector<Array> out = run(0, 2, {handles.get()});  // lands in ans
+  std::vector<Array> out = run(0, CataCamera_getV, {handles.get()});  // lands in ans
   ASSERT_TRUE(out[0]);
   EXPECT_EQ(dims(out[0].get()), GetParam().result);
   const std::vector<double> values = reals(out[0].get());
@@ -322,7 +327,7 @@ TEST_P(DioptreShapes, LiftSphereBroadcastsSingleValues) {
   Array handles = gather(c.handles, {h[0], h[1], h[2]});
   Array u = ramp(c.u, 100, 37);
   Array v = ramp(c.v, 50, 23);
-  Result r = call(m, 3, 4, {handles.get(), u.get(), v.get()});
+  Result r = call(m, 3, CataCamera_lift_sphere, {handles.get(), u.get(), v.get()});
   if (c.error) {
     EXPECT_EQ(r.error, c.error);
     expect_nothing_left(r);
@@ -340,7 +345,7 @@ TEST_P(DioptreShapes, LiftSphereBroadcastsSingleValues) {
     Array hi = gather({1, 1}, {h[at(handles.get(), i) % 3]});
     Array ui = scalar(reals(u.get())[at(u.get(), i)]);
     Array vi = scalar(reals(v.get())[at(v.get(), i)]);
-    std::vector<Array> one = run(3, 4, {hi.get(), ui.get(), vi.get()});
+    std::vector<Array> one = run(3, CataCamera_lift_sphere, {hi.get(), ui.get(), vi.get()});
     for (int k = 0; k < 3; ++k)
       EXPECT_TRUE(same_bits(reals(r[k])[i], reals(one[k].get())[0])) << "element " << i;
   }
@@ -360,11 +365,12 @@ struct BlockCase {
 void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
 const BlockCase block_cases[] = {
-    {"lift_projective", 3, 3, {{0, 640}, {0, 480}}},
-    {"lift_sphere", 4, 3, {{0, 640}, {0, 480}}},
-    {"reprojectionDist", 6, 1, {{-1, 1}, {-1, 1}, {-0.5, 1.5}, {-1, 1}, {-1, 1}, {-0.5, 1.5}}},
-    {"space2plane", 7, 8, {{-1, 1}, {-1, 1}, {-0.5, 1.5}}},
-    {"undist2plane", 8, 2, {{-0.8, 0.8}, {-0.6, 0.6}}},
+    {"lift_projective", CataCamera_lift_projective, 3, {{0, 640}, {0, 480}}},
+    {"lift_sphere", CataCamera_lift_sphere, 3, {{0, 640}, {0, 480}}},
+    {"reprojectionDist", CataCamera_reprojectionDist, 1,
+     {{-1, 1}, {-1, 1}, {-0.5, 1.5}, {-1, 1}, {-1, 1}, {-0.5, 1.5}}},
+    {"space2plane", CataCamera_space2plane, 8, {{-1, 1}, {-1, 1}, {-0.5, 1.5}}},
+    {"undist2plane", CataCamera_undist2plane, 2, {{-0.8, 0.8}, {-0.6, 0.6}}},
 };
 
 class DioptreBlocks : public Dioptre, public ::testing::WithParamInterface<BlockCase> {};
@@ -410,8 +416,8 @@ TEST_F(Dioptre, ConvertsIntegerArgumentsToDouble) {
   Array d8 = scalar(-56);
   Array v = scalar(200);
   for (auto [integer, real] : {std::pair{i32.get(), d32.get()}, std::pair{u8.get(), d8.get()}}) {
-    std::vector<Array> a = run(3, 4, {h, integer, v.get()});
-    std::vector<Array> b = run(3, 4, {h, real, v.get()});
+    std::vector<Array> a = run(3, CataCamera_lift_sphere, {h, integer, v.get()});
+    std::vector<Array> b = run(3, CataCamera_lift_sphere, {h, real, v.get()});
     for (int k = 0; k < 3; ++k) EXPECT_EQ(reals(a[k].get()), reals(b[k].get()));
   }
 }
@@ -427,7 +433,7 @@ TEST_F(Dioptre, LiftingAndProjectingBackGivesThePixelOnADistortionFreeCamera) {
   Array v = doubles({1, vs.size()}, vs);
   for (int lift : {3, 4}) {  // lift_projective, lift_sphere
     std::vector<Array> p = run(3, lift, {h, u.get(), v.get()});
-    std::vector<Array> back = run(8, 7, {h, p[0].get(), p[1].get(), p[2].get()});
+    std::vector<Array> back = run(8, CataCamera_space2plane, {h, p[0].get(), p[1].get(), p[2].get()});
     for (size_t i = 0; i < us.size(); ++i) {
       EXPECT_NEAR(reals(back[0].get())[i], us[i], 1e-9) << lift;
       EXPECT_NEAR(reals(back[1].get())[i], vs[i], 1e-9) << lift;
@@ -443,8 +449,8 @@ TEST_F(Dioptre, LiftingAndProjectingBackGivesThePixelOnADistortionFreeCamera) {
 TEST_F(Dioptre, ThePrincipalPointLiftsToTheAxis) {
   const mxArray* h = camera(kDistorted);
   Array u0 = scalar(320), v0 = scalar(240);
-  std::vector<Array> s = run(3, 4, {h, u0.get(), v0.get()});
-  std::vector<Array> r = run(3, 3, {h, u0.get(), v0.get()});
+  std::vector<Array> s = run(3, CataCamera_lift_sphere, {h, u0.get(), v0.get()});
+  std::vector<Array> r = run(3, CataCamera_lift_projective, {h, u0.get(), v0.get()});
   EXPECT_NEAR(reals(s[0].get())[0], 0, 1e-15);
   EXPECT_NEAR(reals(s[1].get())[0], 0, 1e-15);
   EXPECT_NEAR(reals(s[2].get())[0], 1, 1e-15);
@@ -457,7 +463,7 @@ TEST_F(Dioptre, SpaceToPlaneJacobianMatchesCentralDifferences) {
     const double points[][3] = {{0.3, -0.2, 1.0}, {-1.5, 0.7, 0.4}, {0.1, 0.9, -0.3}};
     for (const auto& P : points) {
       Array x = scalar(P[0]), y = scalar(P[1]), z = scalar(P[2]);
-      std::vector<Array> j = run(8, 7, {h, x.get(), y.get(), z.get()});
+      std::vector<Array> j = run(8, CataCamera_space2plane, {h, x.get(), y.get(), z.get()});
       const double step = 1e-6;
       for (int axis = 0; axis < 3; ++axis) {
         double plus[3] = {P[0], P[1], P[2]}, minus[3] = {P[0], P[1], P[2]};
@@ -466,7 +472,7 @@ TEST_F(Dioptre, SpaceToPlaneJacobianMatchesCentralDifferences) {
         Array a = doubles({1, 2}, {plus[0], minus[0]});
         Array b = doubles({1, 2}, {plus[1], minus[1]});
         Array c = doubles({1, 2}, {plus[2], minus[2]});
-        std::vector<Array> f = run(8, 7, {h, a.get(), b.get(), c.get()});
+        std::vector<Array> f = run(8, CataCamera_space2plane, {h, a.get(), b.get(), c.get()});
         const double dudq = (reals(f[0].get())[0] - reals(f[0].get())[1]) / (2 * step);
         const double dvdq = (reals(f[1].get())[0] - reals(f[1].get())[1]) / (2 * step);
         EXPECT_NEAR(reals(j[2 + 2 * axis].get())[0], dudq, 1e-5 * (1 + std::abs(dudq))) << axis;
@@ -482,8 +488,8 @@ TEST_F(Dioptre, UndistToPlaneIsThePinholeProjectionOfThePlanePoint) {
   Array mx = doubles({1, 4}, {0, 0.3, -0.45, 0.6});
   Array my = doubles({1, 4}, {0, -0.2, 0.35, 0.5});
   Array one = scalar(1);
-  std::vector<Array> pix = run(2, 8, {h, mx.get(), my.get()});
-  std::vector<Array> proj = run(8, 7, {h, mx.get(), my.get(), one.get()});
+  std::vector<Array> pix = run(2, CataCamera_undist2plane, {h, mx.get(), my.get()});
+  std::vector<Array> proj = run(8, CataCamera_space2plane, {h, mx.get(), my.get(), one.get()});
   for (int k = 0; k < 2; ++k)
     for (size_t i = 0; i < 4; ++i)
       EXPECT_NEAR(reals(pix[k].get())[i], reals(proj[k].get())[i], 1e-9) << k << " " << i;
@@ -497,10 +503,12 @@ TEST_F(Dioptre, ReprojectionDistIsTheDistanceOfTheProjections) {
         z1 = doubles({1, 3}, {1.0, 0.4, 2.0});
   Array x2 = doubles({1, 3}, {0.1, -1.4, 0.2}), y2 = doubles({1, 3}, {-0.1, 0.6, 0.1}),
         z2 = doubles({1, 3}, {1.1, 0.5, 2.0});
-  std::vector<Array> d = run(0, 6, {h, x1.get(), y1.get(), z1.get(), x2.get(), y2.get(), z2.get()});
-  std::vector<Array> self = run(1, 6, {h, x1.get(), y1.get(), z1.get(), x1.get(), y1.get(), z1.get()});
-  std::vector<Array> a = run(8, 7, {h, x1.get(), y1.get(), z1.get()});
-  std::vector<Array> b = run(8, 7, {h, x2.get(), y2.get(), z2.get()});
+  std::vector<Array> d =
+      run(0, CataCamera_reprojectionDist, {h, x1.get(), y1.get(), z1.get(), x2.get(), y2.get(), z2.get()});
+  std::vector<Array> self =
+      run(1, CataCamera_reprojectionDist, {h, x1.get(), y1.get(), z1.get(), x1.get(), y1.get(), z1.get()});
+  std::vector<Array> a = run(8, CataCamera_space2plane, {h, x1.get(), y1.get(), z1.get()});
+  std::vector<Array> b = run(8, CataCamera_space2plane, {h, x2.get(), y2.get(), z2.get()});
   for (size_t i = 0; i < 3; ++i) {
     const double du = reals(a[0].get())[i] - reals(b[0].get())[i];
     const double dv = reals(a[1].get())[i] - reals(b[1].get())[i];
@@ -514,7 +522,7 @@ TEST_F(Dioptre, DistortionRunsWithoutOutputsAndPrintsNothing) {
   const mxArray* h = camera(kDistorted);
   Array a = scalar(0.1), b = scalar(0.2), zero = scalar(0);
   Array i8 = numeric(mxINT8_CLASS, {1, 1}, {-3});
-  Result r = call(m, 0, 1, {h, a.get(), b.get(), zero.get(), i8.get()});
+  Result r = call(m, 0, CataCamera_distortion, {h, a.get(), b.get(), zero.get(), i8.get()});
   EXPECT_EQ(r.error, std::nullopt);
   expect_nothing_left(r);
 }

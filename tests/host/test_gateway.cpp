@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "../../dioptre/dioptre_ids.h"
+#include "../../meridian/meridian_ids.h"
+#include "../../sampler/sampler_ids.h"
 #include "module_host.h"
 
 using namespace host;
@@ -18,9 +21,10 @@ struct ModuleTable {
 };
 
 const ModuleTable tables[] = {
-    {"dioptre", 9, 2, "CataCamera_getV"},
-    {"meridian", 9, 7, "OmniLines_stepNormalisedPlane"},
-    {"sampler", 17, 3, "get_str"},
+    {"dioptre", dioptre_ids::count, dioptre_ids::CataCamera_getV, "CataCamera_getV"},
+    {"meridian", meridian_ids::count, meridian_ids::OmniLines_stepNormalisedPlane,
+     "OmniLines_stepNormalisedPlane"},
+    {"sampler", sampler_ids::count, sampler_ids::get_str, "get_str"},
 };
 
 void PrintTo(const ModuleTable& t, std::ostream* os) { *os << t.module; }
@@ -85,59 +89,70 @@ TEST(Gateway, ExportsTheVersionText) {
 }
 
 // Arity: inputs exactly, outputs 0 for none, 0 or 1 for one, all for several.
+// Each function is called by its documented ID, which is also the module's
+// constant of that name.
 struct Arity {
   const char* module;
   int id;
+  int constant;
   const char* name;
   int arguments;
   int outputs;
 };
 
 const Arity arities[] = {
-    {"dioptre", 0, "CataCamera_delete", 1, 0},
-    {"dioptre", 1, "CataCamera_distortion", 5, 0},
-    {"dioptre", 2, "CataCamera_getV", 1, 1},
-    {"dioptre", 3, "CataCamera_lift_projective", 3, 3},
-    {"dioptre", 4, "CataCamera_lift_sphere", 3, 3},
-    {"dioptre", 5, "CataCamera_new", 1, 1},
-    {"dioptre", 6, "CataCamera_reprojectionDist", 7, 1},
-    {"dioptre", 7, "CataCamera_space2plane", 4, 8},
-    {"dioptre", 8, "CataCamera_undist2plane", 3, 2},
-    {"meridian", 0, "OmniLines_delete", 1, 0},
-    {"meridian", 1, "OmniLines_distortion", 5, 0},
-    {"meridian", 2, "OmniLines_lift_projective", 6, 0},
-    {"meridian", 3, "OmniLines_lift_sphere", 3, 3},
-    {"meridian", 4, "OmniLines_new", 9, 1},
-    {"meridian", 5, "OmniLines_reprojectionDist", 7, 1},
-    {"meridian", 6, "OmniLines_space2plane", 4, 2},
-    {"meridian", 7, "OmniLines_stepNormalisedPlane", 2, 1},
-    {"meridian", 8, "OmniLines_undist2plane", 3, 2},
-    {"sampler", 0, "get_some_global_var", 0, 1},
-    {"sampler", 1, "set_some_global_var", 1, 0},
-    {"sampler", 2, "flip_case", 1, 1},
-    {"sampler", 3, "get_str", 1, 1},
-    {"sampler", 4, "print_cmat", 1, 1},
-    {"sampler", 5, "print_mat", 1, 1},
-    {"sampler", 6, "print_num", 1, 1},
-    {"sampler", 7, "print_str", 1, 0},
-    {"sampler", 8, "print_vec", 1, 1},
-    {"sampler", 9, "real_strcmp", 2, 1},
-    {"sampler", 10, "abc_delete", 1, 0},
-    {"sampler", 11, "abc_get_ghi", 0, 1},
-    {"sampler", 12, "abc_set_ghi", 1, 0},
-    {"sampler", 13, "abc_get_jkl", 1, 1},
-    {"sampler", 14, "abc_set_jkl", 2, 0},
-    {"sampler", 15, "abc_jkl_plus", 2, 1},
-    {"sampler", 16, "abc_new", 0, 1},
+    {"dioptre", 0, dioptre_ids::CataCamera_delete, "CataCamera_delete", 1, 0},
+    {"dioptre", 1, dioptre_ids::CataCamera_distortion, "CataCamera_distortion", 5, 0},
+    {"dioptre", 2, dioptre_ids::CataCamera_getV, "CataCamera_getV", 1, 1},
+    {"dioptre", 3, dioptre_ids::CataCamera_lift_projective, "CataCamera_lift_projective", 3, 3},
+    {"dioptre", 4, dioptre_ids::CataCamera_lift_sphere, "CataCamera_lift_sphere", 3, 3},
+    {"dioptre", 5, dioptre_ids::CataCamera_new, "CataCamera_new", 1, 1},
+    {"dioptre", 6, dioptre_ids::CataCamera_reprojectionDist, "CataCamera_reprojectionDist", 7, 1},
+    {"dioptre", 7, dioptre_ids::CataCamera_space2plane, "CataCamera_space2plane", 4, 8},
+    {"dioptre", 8, dioptre_ids::CataCamera_undist2plane, "CataCamera_undist2plane", 3, 2},
+    {"meridian", 0, meridian_ids::OmniLines_delete, "OmniLines_delete", 1, 0},
+    {"meridian", 1, meridian_ids::OmniLines_distortion, "OmniLines_distortion", 5, 0},
+    {"meridian", 2, meridian_ids::OmniLines_lift_projective, "OmniLines_lift_projective", 6, 0},
+    {"meridian", 3, meridian_ids::OmniLines_lift_sphere, "OmniLines_lift_sphere", 3, 3},
+    {"meridian", 4, meridian_ids::OmniLines_new, "OmniLines_new", 9, 1},
+    {"meridian", 5, meridian_ids::OmniLines_reprojectionDist, "OmniLines_reprojectionDist", 7, 1},
+    {"meridian", 6, meridian_ids::OmniLines_space2plane, "OmniLines_space2plane", 4, 2},
+    {"meridian", 7, meridian_ids::OmniLines_stepNormalisedPlane, "OmniLines_stepNormalisedPlane", 2, 1},
+    {"meridian", 8, meridian_ids::OmniLines_undist2plane, "OmniLines_undist2plane", 3, 2},
+    {"sampler", 0, sampler_ids::get_some_global_var, "get_some_global_var", 0, 1},
+    {"sampler", 1, sampler_ids::set_some_global_var, "set_some_global_var", 1, 0},
+    {"sampler", 2, sampler_ids::flip_case, "flip_case", 1, 1},
+    {"sampler", 3, sampler_ids::get_str, "get_str", 1, 1},
+    {"sampler", 4, sampler_ids::print_cmat, "print_cmat", 1, 1},
+    {"sampler", 5, sampler_ids::print_mat, "print_mat", 1, 1},
+    {"sampler", 6, sampler_ids::print_num, "print_num", 1, 1},
+    {"sampler", 7, sampler_ids::print_str, "print_str", 1, 0},
+    {"sampler", 8, sampler_ids::print_vec, "print_vec", 1, 1},
+    {"sampler", 9, sampler_ids::real_strcmp, "real_strcmp", 2, 1},
+    {"sampler", 10, sampler_ids::abc_delete, "abc_delete", 1, 0},
+    {"sampler", 11, sampler_ids::abc_get_ghi, "abc_get_ghi", 0, 1},
+    {"sampler", 12, sampler_ids::abc_set_ghi, "abc_set_ghi", 1, 0},
+    {"sampler", 13, sampler_ids::abc_get_jkl, "abc_get_jkl", 1, 1},
+    {"sampler", 14, sampler_ids::abc_set_jkl, "abc_set_jkl", 2, 0},
+    {"sampler", 15, sampler_ids::abc_jkl_plus, "abc_jkl_plus", 2, 1},
+    {"sampler", 16, sampler_ids::abc_new, "abc_new", 0, 1},
 };
 
 void PrintTo(const Arity& a, std::ostream* os) { *os << a.name; }
+
+// The delete function of the module's class.
+double delete_id(const std::string& module) {
+  if (module == "dioptre") return dioptre_ids::CataCamera_delete;
+  if (module == "meridian") return meridian_ids::OmniLines_delete;
+  return sampler_ids::abc_delete;
+}
 
 class ArityTest : public ::testing::TestWithParam<Arity> {};
 
 TEST_P(ArityTest, RefusesEveryOtherCount) {
   const Arity& a = GetParam();
   Module m(a.module);
+  EXPECT_EQ(a.constant, a.id);
   const std::string message = std::string("Wrong number of arguments to function ") + a.name;
   // An argument that fails every argument test, so that a call passing the
   // arity test is told apart by its message.
@@ -156,8 +171,7 @@ TEST_P(ArityTest, RefusesEveryOtherCount) {
     const bool allowed = a.outputs == 0 ? nlhs == 0 : a.outputs == 1 ? nlhs <= 1 : nlhs == a.outputs;
     Result r = call(nlhs, a.arguments);
     if (!r.error && !r.outputs.empty() && r[0] && mxIsComplex(r[0])) {
-      const double delete_id = std::string(a.module) == "sampler" ? 10 : 0;
-      EXPECT_FALSE(m.call(0, delete_id, {r[0]}).error);  // the new object is ours to free
+      EXPECT_FALSE(m.call(0, delete_id(a.module), {r[0]}).error);  // the new object is ours to free
     }
     if (allowed) EXPECT_NE(r.error, message) << nlhs << " outputs";
     else EXPECT_EQ(r.error, message) << nlhs << " outputs";

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "handles.h"
+#include "../../dioptre/dioptre_ids.h"
+#include "../../meridian/meridian_ids.h"
+#include "../../sampler/sampler_ids.h"
 #include "../fixtures/camera_host.h"
 #include "module_host.h"
 
@@ -150,20 +153,20 @@ TEST(Handles, OnlyTheExactCodeIsConverted) {
 
 Result make_camera(const Module& m) {
   Array name = text(fixtures::shared_calibration_file());
-  return m.call(1, 5, {name.get()});
+  return m.call(1, dioptre_ids::CataCamera_new, {name.get()});
 }
 
 Result make_lines(const Module& m) {
   std::vector<Array> p;
   for (double v : {0.9, 0.0, 0.0, 0.0, 0.0, 300.0, 310.0, 320.0, 240.0}) p.push_back(scalar(v));
   std::vector<const mxArray*> args;
-  Array id = scalar(4);
+  Array id = scalar(meridian_ids::OmniLines_new);
   args.push_back(id.get());
   for (const Array& a : p) args.push_back(a.get());
   return m.call(1, args);
 }
 
-Result make_abc(const Module& m) { return m.call(1, 16, {}); }
+Result make_abc(const Module& m) { return m.call(1, sampler_ids::abc_new, {}); }
 
 struct ObjectModule {
   const char* module;
@@ -181,9 +184,14 @@ struct ObjectModule {
 void PrintTo(const ObjectModule& t, std::ostream* os) { *os << t.module; }
 
 const ObjectModule object_modules[] = {
-    {"dioptre", "CataCamera", 249056, make_camera, 0, 2, 0, 1, 4, "Destroying class CataCamera!\n"},
-    {"meridian", "OmniLines", 481256, make_lines, 0, 7, 1, 1, 4, "Destroying class OmniLines!\n"},
-    {"sampler", "abc", 301728, make_abc, 10, 13, 0, 14, 1, ""},
+    {"dioptre", "CataCamera", 249056, make_camera, dioptre_ids::CataCamera_delete,
+     dioptre_ids::CataCamera_getV, 0, dioptre_ids::CataCamera_distortion, 4,
+     "Destroying class CataCamera!\n"},
+    {"meridian", "OmniLines", 481256, make_lines, meridian_ids::OmniLines_delete,
+     meridian_ids::OmniLines_stepNormalisedPlane, 1, meridian_ids::OmniLines_distortion, 4,
+     "Destroying class OmniLines!\n"},
+    {"sampler", "abc", 301728, make_abc, sampler_ids::abc_delete, sampler_ids::abc_get_jkl, 0,
+     sampler_ids::abc_set_jkl, 1, ""},
 };
 
 class Registry : public ::testing::TestWithParam<ObjectModule> {

@@ -1,4 +1,4 @@
-// CataCamera_new (dioptre, ID 5) on hostile calibration files and names:
+// CataCamera_new (dioptre) on hostile calibration files and names:
 // every one is answered with a camera or with one of the two calibration
 // messages, and never hangs or crashes the session.
 #include <fcntl.h>
@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "../../dioptre/dioptre_ids.h"
 #include "../fixtures/camera_host.h"
 #include "module_host.h"
 
 using namespace host;
 using fixtures::calibration_values;
 using fixtures::little_endian;
+using namespace dioptre_ids;
 
 namespace {
-
-constexpr double kCreate = 5, kDelete = 0, kLiftSphere = 4, kSpace2Plane = 7, kGetV = 2;
 
 const fixtures::Params kCamera = {0.8, -0.3, 0.12, 0.002, -0.0013, 400, 410, 320, 240};
 const char kCameraLine[] =
@@ -59,7 +59,7 @@ class Folder {
 // The name as the module receives it: a 1 x n character array of its bytes,
 // NULs included.
 Result create(const Module& m, const std::string& name) {
-  Array id = scalar(kCreate);
+  Array id = scalar(CataCamera_new);
   Array text = chars({1, name.size()}, name);
   return m.call(1, {id.get(), text.get()});
 }
@@ -151,7 +151,7 @@ TEST_P(HostileFiles, AnswerWithACameraOrACalibrationMessage) {
       EXPECT_EQ(r.out, kCameraLine);
       EXPECT_EQ(r.err + r.window, "");
       ASSERT_TRUE(r[0] && mxIsComplex(r[0]));
-      Array id = scalar(kDelete);
+      Array id = scalar(CataCamera_delete);
       Result gone = m.call(0, {id.get(), r[0]});
       EXPECT_EQ(gone.error, std::nullopt);
       EXPECT_EQ(gone.out, "Destroying class CataCamera!\n");
@@ -196,7 +196,7 @@ TEST(HostileFile, NaNAndInfinitiesMakeACameraOfNaNResults) {
             "parameter in this C++ class.\nAssuming 'alpha_c=0'.\n");
   const mxArray* camera = r[0];
 
-  Array getv = scalar(kGetV);
+  Array getv = scalar(CataCamera_getV);
   Result v = m.call(1, {getv.get(), camera});
   ASSERT_EQ(v.error, std::nullopt);
   const std::vector<double> expected = {values[0], values[1], values[2], values[3], values[4], 0, 0,
@@ -205,7 +205,7 @@ TEST(HostileFile, NaNAndInfinitiesMakeACameraOfNaNResults) {
   ASSERT_EQ(got.size(), expected.size());
   for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(fixtures::same_bits(got[i], expected[i])) << i;
 
-  Array lift = scalar(kLiftSphere), project = scalar(kSpace2Plane);
+  Array lift = scalar(CataCamera_lift_sphere), project = scalar(CataCamera_space2plane);
   Array pixels = doubles({1, 3}, {0, 320, 1e300});
   Array one = scalar(1);
   Result lifted = m.call(3, {lift.get(), camera, pixels.get(), one.get()});
@@ -216,7 +216,7 @@ TEST(HostileFile, NaNAndInfinitiesMakeACameraOfNaNResults) {
       for (double x : reals(out.get())) EXPECT_TRUE(std::isnan(x));
   }
 
-  Array id = scalar(kDelete);
+  Array id = scalar(CataCamera_delete);
   EXPECT_EQ(m.call(0, {id.get(), camera}).error, std::nullopt);
 }
 
@@ -266,7 +266,7 @@ TEST_P(NotARegularFile, IsACalibrationFileThatCannotBeOpened) {
   if (fd >= 0) close(fd);
   expect_cannot_open(r, name);
   if (r[0]) {
-    Array id = scalar(kDelete);
+    Array id = scalar(CataCamera_delete);
     m.call(0, {id.get(), r[0]});
   }
 }

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "../../dioptre/dioptre_ids.h"
+#include "../../meridian/meridian_ids.h"
 #include "../fixtures/camera_host.h"
 #include "module_host.h"
 
 using namespace host;
 using namespace fixtures;
+using namespace meridian_ids;
 
 namespace {
 
@@ -32,13 +35,13 @@ class Meridian : public ::testing::Test {
     for (const Array& h : objects_)
       for (size_t i = 0; i < mxGetNumberOfElements(h.get()); ++i) {
         Array one = element(h.get(), i);
-        call(m, 0, 0, {one.get()});
+        call(m, 0, OmniLines_delete, {one.get()});
       }
   }
 
   // OmniLines_new on nine arguments; the handles are deleted at the end.
   Result make(const std::vector<const mxArray*>& nine, int nlhs = 1) {
-    Result r = call(m, nlhs, 4, nine);
+    Result r = call(m, nlhs, OmniLines_new, nine);
     if (!r.error && r[0]) objects_.push_back(copy(r[0]));
     return r;
   }
@@ -161,8 +164,8 @@ TEST_P(MeridianNew, MakesOneObjectPerElementInElementOrder) {
     for (int k = 0; k < 9; ++k) p[k] = c.args[k].second[c.args[k].second.size() == 1 ? 0 : i];
     const mxArray* single = object(p);
     Array hi = element(r[0], i);
-    std::vector<Array> a = run(3, 3, {hi.get(), u.get(), v.get()});
-    std::vector<Array> b = run(3, 3, {single, u.get(), v.get()});
+    std::vector<Array> a = run(3, OmniLines_lift_sphere, {hi.get(), u.get(), v.get()});
+    std::vector<Array> b = run(3, OmniLines_lift_sphere, {single, u.get(), v.get()});
     for (int k = 0; k < 3; ++k) EXPECT_TRUE(same_bits(reals(a[k].get())[0], reals(b[k].get())[0]));
     for (size_t j = 0; j < i; ++j) EXPECT_NE(reals(r[0])[i], reals(r[0])[j]) << "distinct objects";
   }
@@ -201,15 +204,16 @@ TEST_F(Meridian, NewConvertsIntegerArguments) {
 TEST_F(Meridian, DeleteDestroysTheObjectOnce) {
   const mxArray* h = object(kDistorted);
   Array handle = copy(h);
-  Result d = call(m, 0, 0, {handle.get()});
+  Result d = call(m, 0, OmniLines_delete, {handle.get()});
   EXPECT_EQ(d.error, std::nullopt);
   EXPECT_EQ(d.out, "Destroying class OmniLines!\n");
   EXPECT_EQ(d.err + d.window, "");
   EXPECT_EQ(d[0], nullptr);
   EXPECT_EQ(d.arrays_left, 0);
-  for (int id : {0, 7}) {
+  for (int id : {OmniLines_delete, OmniLines_stepNormalisedPlane}) {
     Array one = scalar(1);
-    Result again = id == 0 ? call(m, 0, 0, {handle.get()}) : call(m, 1, 7, {handle.get(), one.get()});
+    Result again = id == OmniLines_delete ? call(m, 0, id, {handle.get()})
+                                          : call(m, 1, id, {handle.get(), one.get()});
     EXPECT_EQ(again.error, "Invalid or deleted OmniLines object for argument THIS");
     expect_nothing_left(again);
   }
@@ -217,7 +221,7 @@ TEST_F(Meridian, DeleteDestroysTheObjectOnce) {
 
 TEST_F(Meridian, DeleteOfANullAddressDoesNothing) {
   Array null = complex_scalar(0, kOmniLinesCode);
-  Result r = call(m, 0, 0, {null.get()});
+  Result r = call(m, 0, OmniLines_delete, {null.get()});
   EXPECT_EQ(r.error, std::nullopt);
   expect_nothing_left(r);
 }
@@ -225,17 +229,20 @@ TEST_F(Meridian, DeleteOfANullAddressDoesNothing) {
 // ---- argument tests --------------------------------------------------------
 
 const Signature signatures[] = {
-    {"OmniLines_delete", 0, 0, Form::single, {"THIS"}},
-    {"OmniLines_distortion", 1, 0, Form::single, {"THIS", "mx_u", "my_u", "mx_d", "my_d"}},
-    {"OmniLines_lift_projective", 2, 0, Form::single, {"THIS", "u", "v", "X", "Y", "Z"}},
-    {"OmniLines_lift_sphere", 3, 3, Form::vectorised, {"THIS", "u", "v"}},
-    {"OmniLines_new", 4, 1, Form::vectorised,
+    {"OmniLines_delete", OmniLines_delete, 0, Form::single, {"THIS"}},
+    {"OmniLines_distortion", OmniLines_distortion, 0, Form::single,
+     {"THIS", "mx_u", "my_u", "mx_d", "my_d"}},
+    {"OmniLines_lift_projective", OmniLines_lift_projective, 0, Form::single,
+     {"THIS", "u", "v", "X", "Y", "Z"}},
+    {"OmniLines_lift_sphere", OmniLines_lift_sphere, 3, Form::vectorised, {"THIS", "u", "v"}},
+    {"OmniLines_new", OmniLines_new, 1, Form::vectorised,
      {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"}},
-    {"OmniLines_reprojectionDist", 5, 1, Form::vectorised,
+    {"OmniLines_reprojectionDist", OmniLines_reprojectionDist, 1, Form::vectorised,
      {"THIS", "x1", "y1", "z1", "x2", "y2", "z2"}},
-    {"OmniLines_space2plane", 6, 2, Form::vectorised, {"THIS", "x", "y", "z"}},
-    {"OmniLines_stepNormalisedPlane", 7, 1, Form::vectorised, {"THIS", "step_pix"}},
-    {"OmniLines_undist2plane", 8, 2, Form::vectorised, {"THIS", "mx_u", "my_u"}},
+    {"OmniLines_space2plane", OmniLines_space2plane, 2, Form::vectorised, {"THIS", "x", "y", "z"}},
+    {"OmniLines_stepNormalisedPlane", OmniLines_stepNormalisedPlane, 1, Form::vectorised,
+     {"THIS", "step_pix"}},
+    {"OmniLines_undist2plane", OmniLines_undist2plane, 2, Form::vectorised, {"THIS", "mx_u", "my_u"}},
 };
 
 class MeridianMessages : public Meridian, public ::testing::WithParamInterface<Signature> {};
@@ -243,18 +250,18 @@ class MeridianMessages : public Meridian, public ::testing::WithParamInterface<S
 TEST_P(MeridianMessages, TestsEachArgumentInOrderShapeBeforeClass) {
   const mxArray* live = object(kDistorted);
   Array gone = copy(object(kFree));
-  call(m, 0, 0, {gone.get()});
+  call(m, 0, OmniLines_delete, {gone.get()});
   Array null = complex_scalar(0, kOmniLinesCode);
 
   // A live CataCamera of dioptre.
   TempDir dir;
   Module dioptre("dioptre");
   Array file = text(dir.write("c.dat", little_endian(calibration_values(kDistorted))));
-  Result cata = call(dioptre, 1, 5, {file.get()});
+  Result cata = call(dioptre, 1, dioptre_ids::CataCamera_new, {file.get()});
   ASSERT_EQ(cata.error, std::nullopt);
 
   check_message_order(m, GetParam(), {"OmniLines", live, cata[0], gone.get(), null.get()});
-  call(dioptre, 0, 0, {cata[0]});
+  call(dioptre, 0, dioptre_ids::CataCamera_delete, {cata[0]});
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFunctions, MeridianMessages, ::testing::ValuesIn(signatures),
@@ -264,8 +271,9 @@ TEST_F(Meridian, OutputlessFunctionsSucceedAndPrintNothing) {
   const mxArray* h = object(kDistorted);
   Array a = scalar(100), b = scalar(200), zero = scalar(0);
   Array i16 = numeric(mxINT16_CLASS, {1, 1}, {-7});
-  Result distortion = call(m, 0, 1, {h, a.get(), b.get(), zero.get(), i16.get()});
-  Result lift = call(m, 0, 2, {h, a.get(), b.get(), zero.get(), zero.get(), i16.get()});
+  Result distortion = call(m, 0, OmniLines_distortion, {h, a.get(), b.get(), zero.get(), i16.get()});
+  Result lift =
+      call(m, 0, OmniLines_lift_projective, {h, a.get(), b.get(), zero.get(), zero.get(), i16.get()});
   for (const Result* r : {&distortion, &lift}) {
     EXPECT_EQ(r->error, std::nullopt);
     expect_nothing_left(*r);
@@ -275,7 +283,7 @@ TEST_F(Meridian, OutputlessFunctionsSucceedAndPrintNothing) {
 TEST_F(Meridian, TruncatesTheFunctionID) {
   const mxArray* h = object(kDistorted);
   Array step = scalar(1);
-  std::vector<Array> out = run(1, 7.9, {h, step.get()});
+  std::vector<Array> out = run(1, OmniLines_stepNormalisedPlane + 0.9, {h, step.get()});
   EXPECT_EQ(reals(out[0].get()), std::vector<double>{2.0 / 810});
 }
 
@@ -285,10 +293,10 @@ TEST_F(Meridian, LiftSphereOverHandleArraysUsesEachObject) {
   const mxArray* h[3] = {object(kDistorted), object(kFree), object(kUnitXi)};
   Array handles = gather({1, 3}, {h[0], h[1], h[2]});
   Array u = scalar(150), v = scalar(90);
-  std::vector<Array> all = run(3, 3, {handles.get(), u.get(), v.get()});
+  std::vector<Array> all = run(3, OmniLines_lift_sphere, {handles.get(), u.get(), v.get()});
   for (int k = 0; k < 3; ++k) EXPECT_EQ(dims(all[k].get()), (std::vector<size_t>{1, 3}));
   for (size_t i = 0; i < 3; ++i) {
-    std::vector<Array> one = run(3, 3, {h[i], u.get(), v.get()});
+    std::vector<Array> one = run(3, OmniLines_lift_sphere, {h[i], u.get(), v.get()});
     for (int k = 0; k < 3; ++k)
       EXPECT_TRUE(same_bits(reals(all[k].get())[i], reals(one[k].get())[0])) << i;
   }
@@ -310,27 +318,28 @@ TEST_F(Meridian, MirrorsCataCameraExactly) {
   for (const Params& p : {kDistorted, kFree, kUnitXi}) {
     const mxArray* omni = object(p);
     Array file = text(dir.write("c" + std::to_string(made++), little_endian(calibration_values(p))));
-    Result cata = call(dioptre, 1, 5, {file.get()});
+    Result cata = call(dioptre, 1, dioptre_ids::CataCamera_new, {file.get()});
     ASSERT_EQ(cata.error, std::nullopt);
 
     // lift_sphere: the exact negation.
-    std::vector<Array> a = run(3, 3, {omni, u.get(), v.get()});
-    Result b = call(dioptre, 3, 4, {cata[0], u.get(), v.get()});
+    std::vector<Array> a = run(3, OmniLines_lift_sphere, {omni, u.get(), v.get()});
+    Result b = call(dioptre, 3, dioptre_ids::CataCamera_lift_sphere, {cata[0], u.get(), v.get()});
     for (int k = 0; k < 3; ++k)
       for (size_t i = 0; i < us.size(); ++i)
         EXPECT_TRUE(same_bits(reals(a[k].get())[i], -reals(b[k])[i])) << k << " " << i;
 
     // undist2plane: the same values.
-    std::vector<Array> c = run(2, 8, {omni, mx.get(), my.get()});
-    Result d = call(dioptre, 2, 8, {cata[0], mx.get(), my.get()});
+    std::vector<Array> c = run(2, OmniLines_undist2plane, {omni, mx.get(), my.get()});
+    Result d = call(dioptre, 2, dioptre_ids::CataCamera_undist2plane, {cata[0], mx.get(), my.get()});
     for (int k = 0; k < 2; ++k) EXPECT_EQ(reals(c[k].get()), reals(d[k]));
 
     // space2plane of P is CataCamera's of -P.
-    std::vector<Array> e = run(2, 6, {omni, x.get(), y.get(), z.get()});
-    Result f = call(dioptre, 8, 7, {cata[0], nx.get(), ny.get(), nz.get()});
+    std::vector<Array> e = run(2, OmniLines_space2plane, {omni, x.get(), y.get(), z.get()});
+    Result f =
+        call(dioptre, 8, dioptre_ids::CataCamera_space2plane, {cata[0], nx.get(), ny.get(), nz.get()});
     for (int k = 0; k < 2; ++k)
       for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(reals(e[k].get())[i], reals(f[k])[i], 1e-9);
-    call(dioptre, 0, 0, {cata[0]});
+    call(dioptre, 0, dioptre_ids::CataCamera_delete, {cata[0]});
   }
 }
 
@@ -340,15 +349,15 @@ TEST_F(Meridian, SpaceToPlaneTakesSpherePointsBackToTheirPixels) {
   for (double u = 0; u <= 640; u += 40)
     for (double v = 0; v <= 480; v += 40) us.push_back(u), vs.push_back(v);
   Array u = doubles({1, us.size()}, us), v = doubles({1, vs.size()}, vs);
-  std::vector<Array> s = run(3, 3, {h, u.get(), v.get()});
-  std::vector<Array> back = run(2, 6, {h, s[0].get(), s[1].get(), s[2].get()});
+  std::vector<Array> s = run(3, OmniLines_lift_sphere, {h, u.get(), v.get()});
+  std::vector<Array> back = run(2, OmniLines_space2plane, {h, s[0].get(), s[1].get(), s[2].get()});
   for (size_t i = 0; i < us.size(); ++i) {
     EXPECT_NEAR(reals(back[0].get())[i], us[i], 1e-9);
     EXPECT_NEAR(reals(back[1].get())[i], vs[i], 1e-9);
   }
   // The principal point lifts to the far pole of the mirrored sphere.
   Array u0 = scalar(320), v0 = scalar(240);
-  std::vector<Array> pole = run(3, 3, {h, u0.get(), v0.get()});
+  std::vector<Array> pole = run(3, OmniLines_lift_sphere, {h, u0.get(), v0.get()});
   EXPECT_EQ(reals(pole[2].get())[0], -1.0);
 }
 
@@ -358,9 +367,10 @@ TEST_F(Meridian, ReprojectionDistIsTheDistanceOfTheProjections) {
         z1 = doubles({3, 1}, {-1.0, -0.4, -2.0});
   Array x2 = doubles({3, 1}, {0.6, -1.4, 0.1}), y2 = doubles({3, 1}, {-0.4, 0.6, 0.2}),
         z2 = doubles({3, 1}, {-2.0, -0.5, -2.0});
-  std::vector<Array> d = run(1, 5, {h, x1.get(), y1.get(), z1.get(), x2.get(), y2.get(), z2.get()});
-  std::vector<Array> a = run(2, 6, {h, x1.get(), y1.get(), z1.get()});
-  std::vector<Array> b = run(2, 6, {h, x2.get(), y2.get(), z2.get()});
+  std::vector<Array> d =
+      run(1, OmniLines_reprojectionDist, {h, x1.get(), y1.get(), z1.get(), x2.get(), y2.get(), z2.get()});
+  std::vector<Array> a = run(2, OmniLines_space2plane, {h, x1.get(), y1.get(), z1.get()});
+  std::vector<Array> b = run(2, OmniLines_space2plane, {h, x2.get(), y2.get(), z2.get()});
   ASSERT_EQ(dims(d[0].get()), (std::vector<size_t>{3, 1}));
   for (size_t i = 0; i < 3; ++i) {
     const double du = reals(a[0].get())[i] - reals(b[0].get())[i];
@@ -368,16 +378,18 @@ TEST_F(Meridian, ReprojectionDistIsTheDistanceOfTheProjections) {
     EXPECT_NEAR(reals(d[0].get())[i], std::hypot(du, dv), 1e-9) << i;
   }
   EXPECT_NEAR(reals(d[0].get())[0], 0.0, 1e-9);  // P and 2 P
-  std::vector<Array> self = run(0, 5, {h, x1.get(), y1.get(), z1.get(), x1.get(), y1.get(), z1.get()});
+  std::vector<Array> self =
+      run(0, OmniLines_reprojectionDist, {h, x1.get(), y1.get(), z1.get(), x1.get(), y1.get(), z1.get()});
   for (double dist : reals(self[0].get())) EXPECT_EQ(dist, 0.0);
 }
 
 TEST_F(Meridian, StepNormalisedPlaneDividesByTheMeanFocalLength) {
   const mxArray* h = object({0.8, -0.3, 0.12, 0.002, -0.0013, 500, 500, 320, 240});
   Array one = scalar(1);
-  EXPECT_EQ(reals(run(1, 7, {h, one.get()})[0].get()), std::vector<double>{0.002});
+  EXPECT_EQ(reals(run(1, OmniLines_stepNormalisedPlane, {h, one.get()})[0].get()),
+            std::vector<double>{0.002});
   Array steps = doubles({1, 3}, {1, -2, 3});
-  std::vector<Array> s = run(0, 7, {h, steps.get()});
+  std::vector<Array> s = run(0, OmniLines_stepNormalisedPlane, {h, steps.get()});
   EXPECT_EQ(dims(s[0].get()), (std::vector<size_t>{1, 3}));
   EXPECT_EQ(reals(s[0].get()), (std::vector<double>{0.002, 0.004, 0.006}));
 }

@@ -11,17 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "../../meridian/meridian_ids.h"
+#include "../../sampler/sampler_ids.h"
 #include "module_host.h"
 
 using namespace host;
+using namespace sampler_ids;
 
 namespace {
-
-enum Id {
-  get_some_global_var, set_some_global_var, flip_case, get_str, print_cmat, print_mat,
-  print_num, print_str, print_vec, real_strcmp, abc_delete, abc_get_ghi, abc_set_ghi,
-  abc_get_jkl, abc_set_jkl, abc_jkl_plus, abc_new,
-};
 
 constexpr double abc_code = 301728;
 
@@ -566,7 +563,7 @@ TEST(Sampler, DeletedAndForeignHandlesAreRefused) {
     parameters.push_back(scalar(v));
     arguments.push_back(parameters.back().get());
   }
-  Array new_id = scalar(4);
+  Array new_id = scalar(meridian_ids::OmniLines_new);
   arguments.insert(arguments.begin(), new_id.get());
   Result omni = meridian.call(1, arguments);
   ASSERT_FALSE(omni.error);
@@ -598,7 +595,7 @@ TEST(Sampler, DeletedAndForeignHandlesAreRefused) {
 
   expect_ok(m.call(0, abc_delete, {null_abc.get()}));  // a null address releases nothing
   EXPECT_FALSE(m.call(0, abc_delete, {keep.get()}).error);
-  Array omni_delete = scalar(0);
+  Array omni_delete = scalar(meridian_ids::OmniLines_delete);
   EXPECT_FALSE(meridian.call(0, {omni_delete.get(), omni[0]}).error);
 }
 

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "../../dioptre/dioptre_ids.h"
+#include "../../meridian/meridian_ids.h"
+#include "../../sampler/sampler_ids.h"
 #include "../fixtures/camera_host.h"
 #include "module_host.h"
 #include "gateway.h"
@@ -53,16 +56,16 @@ class Live {
   explicit Live(const Module& m, const std::string& module) : m_(m) {
     Result r;
     if (module == "dioptre") {
-      r = call(m, 1, 5, list_of(text(fixtures::shared_calibration_file())));
-      delete_id_ = 0;
+      r = call(m, 1, dioptre_ids::CataCamera_new, list_of(text(fixtures::shared_calibration_file())));
+      delete_id_ = dioptre_ids::CataCamera_delete;
     } else if (module == "meridian") {
       std::vector<Array> p;
       for (double v : {0.9, 0.0, 0.0, 0.0, 0.0, 300.0, 310.0, 320.0, 240.0}) p.push_back(scalar(v));
-      r = call(m, 1, 4, p);
-      delete_id_ = 0;
+      r = call(m, 1, meridian_ids::OmniLines_new, p);
+      delete_id_ = meridian_ids::OmniLines_delete;
     } else {
-      r = call(m, 1, 16, std::vector<const mxArray*>{});
-      delete_id_ = 10;
+      r = call(m, 1, sampler_ids::abc_new, std::vector<const mxArray*>{});
+      delete_id_ = sampler_ids::abc_delete;
     }
     EXPECT_FALSE(r.error) << *r.error;
     handle_ = std::move(r.outputs.at(0));
@@ -112,77 +115,85 @@ std::vector<Array> nine(int k, Array a, int k2 = -1, Array a2 = nullptr) {
 
 const Failure failures[] = {
     // Non-vectorised: shape (1 x 1) before class, arguments in declared order.
-    {"scalar_shape_before_class", "sampler", 1, 0, [](const Live&) { return list_of(text("ab")); },
+    {"scalar_shape_before_class", "sampler", sampler_ids::set_some_global_var, 0,
+     [](const Live&) { return list_of(text("ab")); },
      "Error in dimension of argument newval"},
-    {"scalar_class", "sampler", 1, 0, [](const Live&) { return list_of(cell(1, 1)); },
+    {"scalar_class", "sampler", sampler_ids::set_some_global_var, 0,
+     [](const Live&) { return list_of(cell(1, 1)); },
      "Expecting numeric scalar for argument newval"},
-    {"scalar_sparse", "sampler", 1, 0, [](const Live&) { return list_of(sparse(scalar(2))); },
+    {"scalar_sparse", "sampler", sampler_ids::set_some_global_var, 0,
+     [](const Live&) { return list_of(sparse(scalar(2))); },
      "Expecting numeric scalar for argument newval"},
-    {"scalar_int64", "sampler", 3, 1,
+    {"scalar_int64", "sampler", sampler_ids::get_str, 1,
      [](const Live&) { return list_of(numeric(mxINT64_CLASS, {1, 1}, {1})); },
      "Expecting numeric scalar for argument idx"},
-    {"this_before_newval", "sampler", 14, 0,
+    {"this_before_newval", "sampler", sampler_ids::abc_set_jkl, 0,
      [](const Live&) { return list_of(scalar(1), doubles({1, 2})); },
      "Wrong pointer type, expecting abc * for argument THIS"},
-    {"this_shape_first", "sampler", 14, 0,
+    {"this_shape_first", "sampler", sampler_ids::abc_set_jkl, 0,
      [](const Live& h) { return list_of(h.repeated({1, 2}), cell(1, 1)); },
      "Error in dimension of argument THIS"},
-    {"newval_after_this", "sampler", 14, 0,
+    {"newval_after_this", "sampler", sampler_ids::abc_set_jkl, 0,
      [](const Live& h) { return list_of(copy(h.get()), cell(1, 2)); },
      "Error in dimension of argument newval"},
-    {"delete_takes_one_handle", "sampler", 10, 0,
+    {"delete_takes_one_handle", "sampler", sampler_ids::abc_delete, 0,
      [](const Live& h) { return list_of(h.repeated({1, 2})); }, "Error in dimension of argument THIS"},
-    {"first_string_first", "sampler", 9, 1, [](const Live&) { return list_of(scalar(5), scalar(5)); },
+    {"first_string_first", "sampler", sampler_ids::real_strcmp, 1,
+     [](const Live&) { return list_of(scalar(5), scalar(5)); },
      "Expecting string for argument _arg1"},
-    {"second_string", "sampler", 9, 1, [](const Live&) { return list_of(text("a"), scalar(5)); },
+    {"second_string", "sampler", sampler_ids::real_strcmp, 1,
+     [](const Live&) { return list_of(text("a"), scalar(5)); },
      "Expecting string for argument _arg2"},
-    {"distortion_last_argument", "meridian", 1, 0,
+    {"distortion_last_argument", "meridian", meridian_ids::OmniLines_distortion, 0,
      [](const Live& h) { return list_of(copy(h.get()), scalar(1), scalar(1), scalar(1), cell(1, 1)); },
      "Expecting numeric scalar for argument my_d"},
-    {"projective_shape", "meridian", 2, 0,
+    {"projective_shape", "meridian", meridian_ids::OmniLines_lift_projective, 0,
      [](const Live& h) {
        return list_of(copy(h.get()), doubles({1, 2}), cell(1, 1), scalar(1), scalar(1), scalar(1));
      },
      "Error in dimension of argument u"},
-    {"camera_file_name", "dioptre", 5, 1, [](const Live&) { return list_of(scalar(5)); },
+    {"camera_file_name", "dioptre", dioptre_ids::CataCamera_new, 1,
+     [](const Live&) { return list_of(scalar(5)); },
      "Expecting string for argument fileName"},
-    {"camera_distortion_this_first", "dioptre", 1, 0,
+    {"camera_distortion_this_first", "dioptre", dioptre_ids::CataCamera_distortion, 0,
      [](const Live&) { return list_of(scalar(0), doubles({1, 2}), scalar(1), scalar(1), cell(1, 1)); },
      "Wrong pointer type, expecting CataCamera * for argument THIS"},
     // Vectorised: the first vectorised argument records the shape, later
     // ones must match it; shape before class.
-    {"vector_shape_before_class", "sampler", 15, 1,
+    {"vector_shape_before_class", "sampler", sampler_ids::abc_jkl_plus, 1,
      [](const Live& h) { return list_of(h.repeated({1, 2}), numeric(mxSINGLE_CLASS, {1, 3})); },
      "Error in dimension of argument x"},
-    {"vector_class", "sampler", 15, 1,
+    {"vector_class", "sampler", sampler_ids::abc_jkl_plus, 1,
      [](const Live& h) { return list_of(h.repeated({1, 2}), numeric(mxSINGLE_CLASS, {1, 2})); },
      "Expecting numeric matrix for argument x"},
-    {"vector_this_class_first", "sampler", 15, 1,
+    {"vector_this_class_first", "sampler", sampler_ids::abc_jkl_plus, 1,
      [](const Live&) { return list_of(doubles({1, 2}), numeric(mxSINGLE_CLASS, {1, 3})); },
      "Wrong pointer type, expecting abc * for argument THIS"},
-    {"vector_sparse_double", "sampler", 6, 1,
+    {"vector_sparse_double", "sampler", sampler_ids::print_num, 1,
      [](const Live&) { return list_of(sparse(doubles({1, 2}, {1, 2}))); },
      "Expecting numeric matrix for argument num"},
-    {"vector_logical", "sampler", 6, 1,
+    {"vector_logical", "sampler", sampler_ids::print_num, 1,
      [](const Live&) { return list_of(numeric(mxLOGICAL_CLASS, {1, 2})); },
      "Expecting numeric matrix for argument num"},
-    {"characters_class", "sampler", 2, 1, [](const Live&) { return list_of(doubles({1, 3})); },
+    {"characters_class", "sampler", sampler_ids::flip_case, 1,
+     [](const Live&) { return list_of(doubles({1, 3})); },
      "Expecting string for argument c"},
-    {"character_matrix_class", "sampler", 4, 1, [](const Live&) { return list_of(doubles({2, 2})); },
+    {"character_matrix_class", "sampler", sampler_ids::print_cmat, 1,
+     [](const Live&) { return list_of(doubles({2, 2})); },
      "Expecting string for argument mat"},
-    {"new_class_before_later_shape", "meridian", 4, 1,
+    {"new_class_before_later_shape", "meridian", meridian_ids::OmniLines_new, 1,
      [](const Live&) {
        return nine(1, numeric(mxINT64_CLASS, {1, 3}), 2, doubles({3, 1}));
      },
      "Expecting numeric matrix for argument k1"},
-    {"new_shape_before_class", "meridian", 4, 1,
+    {"new_shape_before_class", "meridian", meridian_ids::OmniLines_new, 1,
      [](const Live&) { return nine(1, numeric(mxSINGLE_CLASS, {1, 2})); },
      "Error in dimension of argument k1"},
-    {"new_last_argument_shape", "meridian", 4, 1,
+    {"new_last_argument_shape", "meridian", meridian_ids::OmniLines_new, 1,
      [](const Live&) { return nine(8, doubles({3, 1})); }, "Error in dimension of argument v0"},
-    {"new_last_argument_class", "meridian", 4, 1,
+    {"new_last_argument_class", "meridian", meridian_ids::OmniLines_new, 1,
      [](const Live&) { return nine(8, cell(1, 1)); }, "Expecting numeric matrix for argument v0"},
-    {"new_broadcast_first", "meridian", 4, 1,
+    {"new_broadcast_first", "meridian", meridian_ids::OmniLines_new, 1,
      [](const Live&) {
        std::vector<Array> p;
        for (int k = 0; k < 8; ++k) p.push_back(scalar(1));
@@ -190,36 +201,37 @@ const Failure failures[] = {
        return p;
      },
      "Expecting numeric matrix for argument v0"},
-    {"step_shape", "meridian", 7, 1,
+    {"step_shape", "meridian", meridian_ids::OmniLines_stepNormalisedPlane, 1,
      [](const Live& h) { return list_of(h.repeated({1, 2}), doubles({1, 3})); },
      "Error in dimension of argument step_pix"},
-    {"lift_broadcast_class_before_shape", "dioptre", 4, 3,
+    {"lift_broadcast_class_before_shape", "dioptre", dioptre_ids::CataCamera_lift_sphere, 3,
      [](const Live& h) { return list_of(copy(h.get()), cell(1, 1), doubles({1, 2})); },
      "Expecting numeric matrix for argument u"},
-    {"lift_column_after_row", "dioptre", 4, 3,
+    {"lift_column_after_row", "dioptre", dioptre_ids::CataCamera_lift_sphere, 3,
      [](const Live& h) { return list_of(copy(h.get()), doubles({1, 3}), doubles({3, 1})); },
      "Error in dimension of argument v"},
-    {"space2plane_last_class", "dioptre", 7, 8,
+    {"space2plane_last_class", "dioptre", dioptre_ids::CataCamera_space2plane, 8,
      [](const Live& h) {
        return list_of(copy(h.get()), doubles({2, 2}), scalar(1), numeric(mxINT64_CLASS, {2, 2}));
      },
      "Expecting numeric matrix for argument z"},
     // More than four dimensions in all.
-    {"five_dimensions_number", "sampler", 6, 1, [](const Live&) { return list_of(five_dims()); },
+    {"five_dimensions_number", "sampler", sampler_ids::print_num, 1,
+     [](const Live&) { return list_of(five_dims()); },
      "Error in dimension of argument num"},
-    {"five_dimensions_vectors", "sampler", 8, 1,
+    {"five_dimensions_vectors", "sampler", sampler_ids::print_vec, 1,
      [](const Live&) { return list_of(doubles({2, 1, 1, 1, 2})); }, "Error in dimension of argument v"},
-    {"five_dimensions_characters", "sampler", 2, 1,
+    {"five_dimensions_characters", "sampler", sampler_ids::flip_case, 1,
      [](const Live&) { return list_of(chars({1, 1, 1, 1, 2}, "ab")); }, "Error in dimension of argument c"},
-    {"five_dimensions_handles", "sampler", 13, 1,
+    {"five_dimensions_handles", "sampler", sampler_ids::abc_get_jkl, 1,
      [](const Live& h) { return list_of(h.repeated({1, 1, 1, 1, 2})); },
      "Error in dimension of argument THIS"},
-    {"five_dimensions_later_argument", "meridian", 7, 1,
+    {"five_dimensions_later_argument", "meridian", meridian_ids::OmniLines_stepNormalisedPlane, 1,
      [](const Live& h) { return list_of(copy(h.get()), five_dims()); },
      "Error in dimension of argument step_pix"},
-    {"block_output_beyond_four", "dioptre", 2, 1,
+    {"block_output_beyond_four", "dioptre", dioptre_ids::CataCamera_getV, 1,
      [](const Live& h) { return list_of(h.repeated({1, 1, 3})); }, "Error in dimension of argument THIS"},
-    {"block_output_shape_before_class", "dioptre", 2, 1,
+    {"block_output_shape_before_class", "dioptre", dioptre_ids::CataCamera_getV, 1,
      [](const Live&) { return list_of(doubles({1, 1, 3})); }, "Error in dimension of argument THIS"},
 };
 
@@ -238,7 +250,9 @@ TEST_P(FailedCall, ReportsTheFirstFailingTestAndLeavesNothing) {
   EXPECT_EQ(r.window, "");
   // The object made before still answers, and is deleted by `before`.
   const std::string module = f.module;
-  const double getter = module == "dioptre" ? 2 : module == "meridian" ? 7 : 13;
+  double getter = sampler_ids::abc_get_jkl;
+  if (module == "dioptre") getter = dioptre_ids::CataCamera_getV;
+  if (module == "meridian") getter = meridian_ids::OmniLines_stepNormalisedPlane;
   std::vector<const mxArray*> self{before.get()};
   Array step = scalar(1);
   if (module == "meridian") self.push_back(step.get());
@@ -253,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedCall, ::testing::ValuesIn(failures),
 struct Shaped {
   const char* name;
   std::vector<size_t> in;
-  double id;  // sampler: print_num (no fixed dimensions), print_vec (1), print_mat (2)
+  double id;  // print_num (no fixed dimensions), print_vec (1), print_mat (2)
   std::vector<size_t> out;
   int passes;  // lines printed per element of a block, times the passes
 };
@@ -261,21 +275,21 @@ struct Shaped {
 void PrintTo(const Shaped& s, std::ostream* os) { *os << s.name; }
 
 const Shaped shaped[] = {
-    {"single", {1, 1}, 6, {1, 1}, 1},
-    {"row", {1, 3}, 6, {1, 3}, 3},
-    {"column", {3, 1}, 6, {3, 1}, 3},
-    {"empty", {0, 0}, 6, {0, 0}, 0},
-    {"empty_row", {1, 0}, 6, {1, 0}, 0},
-    {"pages", {1, 1, 3}, 6, {1, 1, 3}, 3},
-    {"four_dimensions", {2, 3, 4, 5}, 6, {2, 3, 4, 5}, 120},
-    {"vectors_in_columns", {4, 5}, 8, {4, 5}, 20},
-    {"one_vector", {4, 1}, 8, {4, 1}, 4},
-    {"row_of_vectors_of_one", {1, 5}, 8, {1, 5}, 5},
-    {"vectors_in_pages", {2, 3, 4}, 8, {2, 3, 4}, 24},
-    {"vectors_three_deep", {2, 1, 2, 3}, 8, {2, 1, 2, 3}, 12},
-    {"one_matrix", {2, 3}, 5, {2, 3}, 6},
-    {"matrices_in_pages", {2, 2, 3}, 5, {2, 2, 3}, 12},
-    {"matrices_two_deep", {2, 2, 3, 2}, 5, {2, 2, 3, 2}, 24},
+    {"single", {1, 1}, sampler_ids::print_num, {1, 1}, 1},
+    {"row", {1, 3}, sampler_ids::print_num, {1, 3}, 3},
+    {"column", {3, 1}, sampler_ids::print_num, {3, 1}, 3},
+    {"empty", {0, 0}, sampler_ids::print_num, {0, 0}, 0},
+    {"empty_row", {1, 0}, sampler_ids::print_num, {1, 0}, 0},
+    {"pages", {1, 1, 3}, sampler_ids::print_num, {1, 1, 3}, 3},
+    {"four_dimensions", {2, 3, 4, 5}, sampler_ids::print_num, {2, 3, 4, 5}, 120},
+    {"vectors_in_columns", {4, 5}, sampler_ids::print_vec, {4, 5}, 20},
+    {"one_vector", {4, 1}, sampler_ids::print_vec, {4, 1}, 4},
+    {"row_of_vectors_of_one", {1, 5}, sampler_ids::print_vec, {1, 5}, 5},
+    {"vectors_in_pages", {2, 3, 4}, sampler_ids::print_vec, {2, 3, 4}, 24},
+    {"vectors_three_deep", {2, 1, 2, 3}, sampler_ids::print_vec, {2, 1, 2, 3}, 12},
+    {"one_matrix", {2, 3}, sampler_ids::print_mat, {2, 3}, 6},
+    {"matrices_in_pages", {2, 2, 3}, sampler_ids::print_mat, {2, 2, 3}, 12},
+    {"matrices_two_deep", {2, 2, 3, 2}, sampler_ids::print_mat, {2, 2, 3, 2}, 24},
 };
 
 class OutputShape : public ::testing::TestWithParam<Shaped> {};
@@ -304,7 +318,7 @@ TEST(Skeleton, VectorsOfAFourByFiveMatrixAreItsColumns) {
   Module m("sampler");
   std::vector<double> values;
   for (int i = 0; i < 20; ++i) values.push_back(i);
-  Result r = call(m, 1, 8, list_of(doubles({4, 5}, values)));
+  Result r = call(m, 1, sampler_ids::print_vec, list_of(doubles({4, 5}, values)));
   ASSERT_FALSE(r.error);
   std::string expected;
   for (int pass = 0; pass < 5; ++pass)
@@ -321,7 +335,7 @@ TEST(Skeleton, BlockOutputsKeepTheirFixedDimensions) {
   for (const Case& c : {Case{{1, 1}, {1, 11}}, Case{{3, 1}, {1, 11, 3}}, Case{{1, 3}, {1, 11, 1, 3}},
                         Case{{2, 2}, {1, 11, 2, 2}}}) {
     Array h = camera.repeated(c.handles);
-    Result r = call(m, 1, 2, std::vector<const mxArray*>{h.get()});
+    Result r = call(m, 1, dioptre_ids::CataCamera_getV, std::vector<const mxArray*>{h.get()});
     ASSERT_FALSE(r.error) << *r.error;
     EXPECT_EQ(dims(r[0]), c.out);
     const std::vector<double> v = reals(r[0]);
@@ -338,7 +352,7 @@ TEST(Skeleton, BroadcastsConvertedSingleValues) {
   Live a(m, "sampler"), b(m, "sampler"), c(m, "sampler");
   int k = 1;
   for (const Live* o : {&a, &b, &c})
-    ASSERT_FALSE(call(m, 0, 14, list_of(copy(o->get()), scalar(k++))).error);
+    ASSERT_FALSE(call(m, 0, sampler_ids::abc_set_jkl, list_of(copy(o->get()), scalar(k++))).error);
   Array three(mxCreateNumericArray(2, std::vector<mwSize>{1, 3}.data(), mxDOUBLE_CLASS, mxCOMPLEX));
   int i = 0;
   for (const Live* o : {&a, &b, &c}) {
@@ -346,17 +360,20 @@ TEST(Skeleton, BroadcastsConvertedSingleValues) {
     mxGetPi(three.get())[i++] = mxGetPi(o->get())[0];
   }
   // A broadcast x of an integer class, converted once and used for every object.
-  Result r = call(m, 1, 15, list_of(copy(three.get()), numeric(mxINT8_CLASS, {1, 1}, {-10})));
+  Result r = call(m, 1, sampler_ids::abc_jkl_plus,
+                  list_of(copy(three.get()), numeric(mxINT8_CLASS, {1, 1}, {-10})));
   ASSERT_FALSE(r.error);
   EXPECT_EQ(dims(r[0]), (std::vector<size_t>{1, 3}));
   EXPECT_EQ(reals(r[0]), (std::vector<double>{-9, -8, -7}));
   // A broadcast object with a vectorised x of another integer class.
-  r = call(m, 1, 15, list_of(copy(b.get()), numeric(mxUINT16_CLASS, {3, 1}, {1, 2, 65535})));
+  r = call(m, 1, sampler_ids::abc_jkl_plus,
+           list_of(copy(b.get()), numeric(mxUINT16_CLASS, {3, 1}, {1, 2, 65535})));
   ASSERT_FALSE(r.error);
   EXPECT_EQ(dims(r[0]), (std::vector<size_t>{3, 1}));
   EXPECT_EQ(reals(r[0]), (std::vector<double>{3, 4, 1}));
   // Everything single: one pass, a 1 x 1 result.
-  r = call(m, 1, 15, list_of(copy(c.get()), numeric(mxUINT8_CLASS, {1, 1}, {200})));
+  r = call(m, 1, sampler_ids::abc_jkl_plus,
+           list_of(copy(c.get()), numeric(mxUINT8_CLASS, {1, 1}, {200})));
   ASSERT_FALSE(r.error);
   EXPECT_EQ(dims(r[0]), (std::vector<size_t>{1, 1}));
   EXPECT_EQ(reals(r[0]), std::vector<double>{3 - 56});
@@ -370,7 +387,7 @@ TEST(Skeleton, VectorisedConstructorMakesOneObjectPerElement) {
   for (int k = 0; k < 4; ++k) p.push_back(scalar(0));
   p.push_back(doubles({1, 2}, {300, 600}));
   for (double v : {300.0, 320.0, 240.0}) p.push_back(scalar(v));
-  Result r = call(m, 1, 4, p);
+  Result r = call(m, 1, meridian_ids::OmniLines_new, p);
   ASSERT_FALSE(r.error) << *r.error;
   ASSERT_EQ(dims(r[0]), (std::vector<size_t>{1, 2}));
   EXPECT_EQ(imags(r[0]), (std::vector<double>{481256, 481256}));
@@ -379,12 +396,13 @@ TEST(Skeleton, VectorisedConstructorMakesOneObjectPerElement) {
   for (char c : r.out) lines += c == '\n';
   EXPECT_EQ(lines, 4u);  // a parameter line and "No distortion!!!" for each
   // Both objects answer, and each is deleted once.
-  Result steps = call(m, 1, 7, list_of(copy(r[0]), doubles({1, 2}, {300, 600})));
+  Result steps = call(m, 1, meridian_ids::OmniLines_stepNormalisedPlane,
+                      list_of(copy(r[0]), doubles({1, 2}, {300, 600})));
   ASSERT_FALSE(steps.error) << *steps.error;
   EXPECT_EQ(reals(steps[0]).size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     Array one = complex_scalar(reals(r[0])[i], 481256);
-    Result d = m.call(0, 0, {one.get()});
+    Result d = m.call(0, meridian_ids::OmniLines_delete, {one.get()});
     EXPECT_FALSE(d.error);
     EXPECT_EQ(d.out, "Destroying class OmniLines!\n");
   }
@@ -412,7 +430,7 @@ class CharacterArgument : public ::testing::TestWithParam<Flip> {};
 TEST_P(CharacterArgument, EveryElementArrives) {
   const Flip& f = GetParam();
   Module m("sampler");
-  Result r = call(m, 1, 2, list_of(chars(f.dims, f.in)));
+  Result r = call(m, 1, sampler_ids::flip_case, list_of(chars(f.dims, f.in)));
   ASSERT_FALSE(r.error) << *r.error;
   ASSERT_TRUE(mxIsChar(r[0]));
   EXPECT_EQ(dims(r[0]), f.dims);
@@ -426,7 +444,7 @@ TEST(Skeleton, CharactersComeBackSignExtendedIntoTheHostsUnits) {
   static_assert(sizeof(mxChar) == 2, "the platform's character unit is 16 bits");
   Module m("sampler");
   Array in = chars({1, 3}, "\xE9" "A\x7F");
-  Result r = call(m, 1, 2, std::vector<const mxArray*>{in.get()});
+  Result r = call(m, 1, sampler_ids::flip_case, std::vector<const mxArray*>{in.get()});
   ASSERT_FALSE(r.error);
   const auto* units = static_cast<const mxChar*>(mxGetData(r[0]));
   EXPECT_EQ(units[0], 0xFFE9);
@@ -457,7 +475,7 @@ class StringArgument : public ::testing::TestWithParam<Text> {};
 TEST_P(StringArgument, ArrivesAsItsFirstColumnCountCharacters) {
   const Text& t = GetParam();
   Module m("sampler");
-  Result r = call(m, 0, 7, list_of(chars(t.dims, t.column_major)));
+  Result r = call(m, 0, sampler_ids::print_str, list_of(chars(t.dims, t.column_major)));
   ASSERT_FALSE(r.error) << *r.error;
   EXPECT_EQ(r.out, t.printed);
   EXPECT_EQ(r.arrays_left, 0);
