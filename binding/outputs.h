@@ -138,17 +138,20 @@ struct values_out {
 template <class T = double>
 constexpr values_out<T> values() { return {}; }
 
-// A rows x cols block of doubles per element, such as the 1 x 11 of getV.
+// A constant rows x cols block of type T per element, such as the 1 x 11
+// doubles of getV.
+template <class T>
 struct blocks_out {
   std::size_t rows, cols;
 
-  using slot = value_slot<double>;
+  using slot = value_slot<T>;
   template <class Kinds>
   constexpr int fixed_count(const Kinds&) const { return 2; }
   template <class Loaded>
   fixed_shape fixed(const Loaded&) const { return {2, {rows, cols}}; }
 };
-constexpr blocks_out blocks(std::size_t rows, std::size_t cols) { return {rows, cols}; }
+template <class T = double>
+constexpr blocks_out<T> blocks(std::size_t rows, std::size_t cols) { return {rows, cols}; }
 
 // Values of type T with the fixed dimensions of input argument J, broadcast
 // or not.
@@ -156,7 +159,9 @@ template <class T, std::size_t J>
 struct like_out {
   using slot = value_slot<T>;
   template <class Kinds>
-  constexpr int fixed_count(const Kinds&) const { return fixed_dims<std::tuple_element_t<J, Kinds>>::value; }
+  constexpr int fixed_count(const Kinds&) const {
+    return fixed_dims<std::tuple_element_t<J, Kinds>>::value;
+  }
   template <class Loaded>
   fixed_shape fixed(const Loaded& loaded) const { return std::get<J>(loaded)->element_shape(); }
 };

@@ -661,3 +661,33 @@ TEST(Skeleton, VectorisedConstructorRegistersEveryObject) {
   }
   EXPECT_EQ(probe::counted::alive, 0);
 }
+
+// ---- what a module's declarations must satisfy to build (checked when
+// this file compiles) ----
+
+TEST(Skeleton, TableRowsStandAtTheirIDs) {
+  using binding::Row;
+  using binding::rows_at_their_ids;
+  constexpr Row in_order[] = {{0, nullptr}, {1, nullptr}};
+  constexpr Row swapped[] = {{1, nullptr}, {0, nullptr}};
+  constexpr Row doubled[] = {{0, nullptr}, {0, nullptr}};
+  static_assert(rows_at_their_ids(in_order, 2), "every row at its ID");
+  static_assert(!rows_at_their_ids(in_order, 3), "a row missing at the end");
+  static_assert(!rows_at_their_ids(in_order, 1), "a row beyond the IDs");
+  static_assert(!rows_at_their_ids(swapped, 2), "rows out of place");
+  static_assert(!rows_at_their_ids(doubled, 2), "an ID twice");
+}
+
+TEST(Skeleton, BlockFormsTakeAnObjectThenPlainDoubles) {
+  using namespace binding;
+  using object = object_arg<probe::counted>;
+  static_assert(block_arguments<object>::value, "the object alone");
+  static_assert(block_arguments<object, number_arg<double, 0>, number_arg<double, 0>>::value,
+                "the object, then doubles");
+  static_assert(!block_arguments<>::value, "no object");
+  static_assert(!block_arguments<number_arg<double, 0>, object>::value, "the object not first");
+  static_assert(!block_arguments<object, object>::value, "a second object");
+  static_assert(!block_arguments<object, number_arg<float, 0>>::value, "floats");
+  static_assert(!block_arguments<object, number_arg<double, 1>>::value, "vectors");
+  static_assert(!block_arguments<object, char_arg<0>>::value, "characters");
+}
