@@ -126,14 +126,18 @@ class objects_slot {
 // loaded: the vector dimensions must fit beside it in four entries) and
 // `fixed` (the sizes, once the arguments are loaded).
 
-// One value of type T (double, float or char) per element.
-template <class T>
-struct values_out {
-  using slot = value_slot<T>;
+// One element of the output per element of the call.
+struct no_fixed_dimensions {
   template <class Kinds>
   constexpr int fixed_count(const Kinds&) const { return 0; }
   template <class Loaded>
   fixed_shape fixed(const Loaded&) const { return {0, {1, 1}}; }
+};
+
+// One value of type T (double, float or char) per element.
+template <class T>
+struct values_out : no_fixed_dimensions {
+  using slot = value_slot<T>;
 };
 template <class T = double>
 constexpr values_out<T> values() { return {}; }
@@ -170,12 +174,8 @@ constexpr like_out<T, J> like() { return {}; }
 
 // New objects of class T, one per element, handed out as handles.
 template <class T>
-struct objects_out {
+struct objects_out : no_fixed_dimensions {
   using slot = objects_slot<T>;
-  template <class Kinds>
-  constexpr int fixed_count(const Kinds&) const { return 0; }
-  template <class Loaded>
-  fixed_shape fixed(const Loaded&) const { return {0, {1, 1}}; }
 };
 template <class T>
 constexpr objects_out<T> objects() { return {}; }
