@@ -3,12 +3,17 @@ FLAVOURS := i386 native octave octave-asan sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps test demo clean fuzz fuzz-targets $(FLAVOURS)
+.PHONY: all deps user-deps test demo clean fuzz fuzz-targets fresh-check $(FLAVOURS)
 
 all: $(FLAVOURS)
 
+# The Debian packages: `user` for the demo and the package, `developer` (the
+# user set and more) for everything else; see tools/install-deps.sh.
+user-deps:
+	@tools/install-deps.sh user
+
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh developer
 
 build/%/CMakeCache.txt:
 	cmake -S . -B build/$* -DFLAVOUR=$* $(CMAKE_FLAGS)
@@ -40,7 +45,10 @@ test: deps
 	env -u FUZZ_SECONDS ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 3 || status=1; \
 	exit $$status
 
-demo: deps octave
+# The demo needs only the user set and the three Octave modules.
+demo: user-deps
+	@$(MAKE) --no-print-directory build/octave/CMakeCache.txt
+	cmake --build build/octave --target dioptre meridian sampler -j $(JOBS)
 	@mkdir -p build/demo
 	cd build/demo && octave-cli --no-gui --norc --quiet --no-history ../../examples/demo.m
 
@@ -61,6 +69,11 @@ bench: deps octave
 	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
 	  octave-cli --no-gui --norc --quiet --no-history bench/refinement_cost.m > build/refinement_cost.log
 	@grep -vE '^(xi = |No distortion|Destroying class)' build/refinement_cost.log
+
+# `make demo` and `make test` on an empty Debian 12 root, from the committed
+# tree; needs root and network, takes a while. Not part of `make test`.
+fresh-check:
+	tools/fresh-check.sh
 
 clean:
 	rm -rf build

@@ -1,7 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages of a set, when any is missing:
+#   tools/install-deps.sh user        what `make demo` needs: build and run the
+#                                     Octave modules, draw the demo's figures
+#   tools/install-deps.sh developer   the user set and what `make test` adds:
+#                                     the i386, sanitizer and fuzz builds, the tests
+# Further arguments are installed as well. Works on an empty Debian 12
+# (bookworm): recommended packages are never installed, so every package the
+# commands use is named here.
 set -euo pipefail
-packages=(g++ g++-multilib cmake make binutils googletest libgtest-dev clang libclang-rt-14-dev octave liboctave-dev gnuplot "$@")
+
+# Octave and its development files (mkoctfile, the headers), a C++17 compiler,
+# CMake and make; gnuplot draws the demo's figures off screen, Ghostscript
+# turns them into PNG, and Octave's text renderer needs a font.
+user=(g++ cmake make octave octave-dev gnuplot ghostscript fonts-freefont-otf)
+# Libraries that the modules themselves link against join this list.
+
+# The 32-bit build, clang with its sanitizer and libFuzzer runtime, GoogleTest
+# (built from Debian's sources), readelf for the checks of the built modules.
+developer=(g++-multilib clang libclang-rt-14-dev googletest libgtest-dev binutils)
+# Libraries that only the benchmarks and comparisons use (OpenCV) join this list.
+
+case "${1:-}" in
+  user) packages=("${user[@]}") ;;
+  developer) packages=("${user[@]}" "${developer[@]}") ;;
+  *) echo "usage: $0 user|developer [PACKAGE...]" >&2; exit 2 ;;
+esac
+shift
+packages+=("$@")
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -10,6 +36,6 @@ done
 echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get -y -qq)
+"${apt[@]}" update
+"${apt[@]}" install --no-install-recommends "${missing[@]}"
