@@ -18,7 +18,10 @@
 %
 %   Works in Octave (headless with octave-cli: the figure is drawn with
 %   gnuplot, off screen) and in MATLAB, with the classes of matlab/ and the
-%   modules on the path; run from a checkout it finds both by itself.
+%   modules on the path; run from a checkout it finds both by itself.  In
+%   Octave it first checks for what the figures need of the system (gnuplot
+%   when headless, Ghostscript, a font) and stops with one line naming what
+%   is missing and the Debian packages that provide it.
 
 here = fileparts (mfilename ('fullpath'));
 if (isempty (which ('CataCamera')))
@@ -29,6 +32,31 @@ if (exist ('dioptre') ~= 3)
 end
 if (~exist ('output_dir', 'var'))
   output_dir = pwd ();
+end
+
+% Octave draws the figures with programs and fonts of the system: without
+% them it fails only at the first figure, with a graphics back-trace.  Say
+% first, in one line, what is missing and how to install it.
+headless = exist ('OCTAVE_VERSION', 'builtin') && ~isguirunning ();
+if (exist ('OCTAVE_VERSION', 'builtin'))
+  missing = {};
+  packages = {};
+  if (headless && isempty (file_in_path (getenv ('PATH'), gnuplot_binary ())))
+    missing{end+1} = 'gnuplot';
+    packages{end+1} = 'gnuplot';
+  end
+  if (isempty (file_in_path (getenv ('PATH'), 'gs')))
+    missing{end+1} = 'gs (Ghostscript)';
+    packages{end+1} = 'ghostscript';
+  end
+  if (isempty (__get_system_fonts__ ()))
+    missing{end+1} = 'a font';
+    packages{end+1} = 'fonts-freefont-otf';
+  end
+  if (~isempty (missing))
+    error ('demo: the figures need %s: install with "sudo apt-get install %s" or "tools/install-deps.sh user"\n', ...
+           strjoin (missing, ', '), strjoin (packages, ' '));
+  end
 end
 
 % The camera: 640 x 480, principal point at the centre, focal length 300 px,
@@ -99,7 +127,7 @@ fprintf ('Distortion displacement: up to %.1f px (corners), %.2f px on average\n
          max (magnitude(:)), mean (magnitude(:)));
 
 % The figure, drawn off screen.
-if (exist ('OCTAVE_VERSION', 'builtin') && ~isguirunning ())
+if (headless)
   warning ('off', 'Octave:gnuplot-graphics');
   graphics_toolkit ('gnuplot');
 end

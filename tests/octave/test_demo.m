@@ -88,6 +88,41 @@
 %! [worst, average] = compare_cameras (calib, moved, 40);
 %! assert ([worst average], [0.5 0.5], 0.01);
 
+## Without a program or a font the figures need, the demo stops before it
+## writes anything, with one line that names what is missing and its
+## package. The child's PATH holds only the programs of the case, and an
+## empty font configuration hides every font.
+%!test
+%! cases = {{"gs"},            false, "gnuplot",          "gnuplot";
+%!          {"gnuplot"},       false, "gs (Ghostscript)", "ghostscript";
+%!          {"gnuplot", "gs"}, true,  "a font",           "fonts-freefont-otf";
+%!          {},                true,  "gnuplot, gs (Ghostscript), a font", "gnuplot ghostscript fonts-freefont-otf"};
+%! no_fonts = fullfile (d, "no-fonts.conf");
+%! fid = fopen (no_fonts, "w");
+%! fputs (fid, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig></fontconfig>\n");
+%! fclose (fid);
+%! for k = 1:rows (cases)
+%!   [programs, hide_fonts, missing, packages] = cases{k, :};
+%!   bin = fullfile (d, sprintf ("bin%d", k));
+%!   out_dir = fullfile (d, sprintf ("missing%d", k));
+%!   mkdir (bin);
+%!   mkdir (out_dir);
+%!   for p = programs
+%!     symlink (file_in_path (getenv ("PATH"), p{1}), fullfile (bin, p{1}));
+%!   endfor
+%!   fonts = "";
+%!   if (hide_fonts)
+%!     fonts = sprintf ("setenv ('FONTCONFIG_FILE', '%s');", no_fonts);
+%!   endif
+%!   [out, err, status] = octave_child (sprintf ("%s setenv ('PATH', '%s'); cd ('%s'); output_dir = '%s'; source ('%s');", ...
+%!                                               fonts, bin, out_dir, out_dir, fullfile (examples, "demo.m")));
+%!   assert (status != 0);
+%!   assert (out, "");
+%!   assert (err, sprintf ("error: demo: the figures need %s: install with \"sudo apt-get install %s\" or \"tools/install-deps.sh user\"\n", ...
+%!                         missing, packages));
+%!   assert (numel (dir (out_dir)), 2);
+%! endfor
+
 %!test
 %! rmpath (d);
 %! confirm_recursive_rmdir (false, "local");
