@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Octave package tarball in OUTDIR and prints its path:
 #   packaging/make_tarball.sh OUTDIR
-# The tarball holds DESCRIPTION, COPYING and INDEX, src/ with the Makefile and
-# the project's sources for the three modules, and inst/ with the classes and
-# the examples (inst/examples, not on the path; the demo is installed as
+# The tarball holds DESCRIPTION, INDEX, COPYING (the project's LICENSE) and
+# NEWS, src/ with the Makefile, the project's sources for the three modules
+# and the modules' help files (src/help), and inst/ with the classes and the
+# examples (inst/examples, not on the path; the demo is installed as
 # catadioptric_demo.m, since demo.m would hide Octave's demo function).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,12 +17,16 @@ version=$(field Version)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 pkg=$stage/$name
-mkdir -p "$pkg/src" "$pkg/inst/examples"
-cp "$root"/packaging/{DESCRIPTION,COPYING,INDEX} "$pkg/"
+mkdir -p "$pkg/src/help" "$pkg/inst/examples"
+cp "$root"/packaging/{DESCRIPTION,INDEX} "$root/NEWS" "$pkg/"
+cp "$root/LICENSE" "$pkg/COPYING"
 cp "$root/packaging/src/Makefile" "$root/platform/module.map" "$root/flags.mk" "$pkg/src/"
 for dir in binding camera dioptre meridian sampler; do
   mkdir -p "$pkg/src/$dir"
   find "$root/$dir" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -exec cp {} "$pkg/src/$dir/" \;
+done
+for module in dioptre meridian sampler; do
+  cp "$root/$module/$module.m" "$pkg/src/help/"
 done
 cp "$root"/matlab/*.m "$pkg/inst/"
 cp -r "$root/matlab/private" "$pkg/inst/"
