@@ -37,9 +37,19 @@ if(OCTAVE_HOST)
     list(APPEND octave_environment LD_PRELOAD=${asan_runtime}
                 ASAN_OPTIONS=detect_leaks=0:malloc_context_size=2)
   endif()
+  # Each module's help file goes beside the module, where `help` finds it
+  # while the module runs; its tests join the suite.
+  foreach(module dioptre meridian sampler)
+    configure_file(${module}/${module}.m ${CMAKE_BINARY_DIR}/${module}.m COPYONLY)
+  endforeach()
   file(GLOB octave_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/octave/test_*.m)
+  list(APPEND octave_tests ${CMAKE_SOURCE_DIR}/dioptre/dioptre.m ${CMAKE_SOURCE_DIR}/meridian/meridian.m
+       ${CMAKE_SOURCE_DIR}/sampler/sampler.m)
   foreach(file IN LISTS octave_tests)
     get_filename_component(name ${file} NAME_WE)
+    if(NOT name MATCHES "^test_")
+      set(name help_${name})
+    endif()
     add_test(NAME ${FLAVOUR}.${name}
              COMMAND ${OCTAVE_CLI} --no-gui --norc --quiet --no-history
                      ${CMAKE_SOURCE_DIR}/tests/octave/run_tests.m ${CMAKE_BINARY_DIR} ${file})

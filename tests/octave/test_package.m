@@ -73,3 +73,62 @@
 %!   confirm_recursive_rmdir (false, "local");
 %!   rmdir (d, "s");
 %! endif
+
+## A new user's install: pkg install -local in a fresh HOME, with pkg's own
+## folders, prints no warning (the modules' help files make the documentation
+## cache complete); help prints each module's table; pkg test runs the tests
+## the package ships, and they pass; the package carries the licence.
+%!test
+%! if (isempty (strfind (getenv ("LD_PRELOAD"), "libasan")))
+%!   d = tempname ();
+%!   mkdir (d);
+%!   source_dir = getenv ("SOURCE_DIR");
+%!   [status, tarball] = system (sprintf ("'%s' '%s'", ...
+%!     fullfile (source_dir, "packaging", "make_tarball.sh"), fullfile (d, "dist")));
+%!   assert (status, 0);
+%!   code = sprintf ([
+%!     "d = '%s';\n" ...
+%!     "mkdir (fullfile (d, 'home')); mkdir (fullfile (d, 'work'));\n" ...
+%!     "setenv ('HOME', fullfile (d, 'home')); unsetenv ('XDG_DATA_HOME'); unsetenv ('XDG_CONFIG_HOME');\n" ...
+%!     "cd (fullfile (d, 'work'));\n" ...
+%!     "rmpath (getenv ('MODULE_DIR'));\n" ...
+%!     "setenv ('MAKEFLAGS', '-j4');\n" ...
+%!     "pkg ('install', '-local', '%s');\n" ...
+%!     "fprintf (stderr, '=== installed\\n');\n" ...
+%!     "pkg ('load', 'catadioptric');\n" ...
+%!     "installed = pkg ('list');\n" ...
+%!     "printf ('package folder %%s\\n', installed{1}.dir);\n" ...
+%!     "help dioptre\nhelp meridian\nhelp sampler\n" ...
+%!     "pkg ('test', 'catadioptric');\n"], d, strtrim (tarball));
+%!   [out, err, status] = octave_child (code);
+%!   assert (status, 0);
+%!   installed = strfind (err, "=== installed\n");
+%!   assert (numel (installed), 1);
+%!   assert (installed == 1, "pkg install wrote to standard error: %s", err(1:installed - 1));
+%!
+%!   ## The tables of the three modules, first and last rows.
+%!   for row = {"0  CataCamera_delete", "8  CataCamera_undist2plane", ...
+%!              "0  OmniLines_delete", "7  OmniLines_stepNormalisedPlane", ...
+%!              "0  get_some_global_var", "16  abc_new"}
+%!     assert (! isempty (regexp (out, ["\n +" row{1} " "], "once")), row{1});
+%!   endfor
+%!   ## Every module's help file ran its tests (the modules' own lines come
+%!   ## between a file's name and its count), and none failed.
+%!   for module = {"dioptre", "meridian", "sampler"}
+%!     assert (! isempty (strfind (out, ["/" module{1} ".m "])), module{1});
+%!   endfor
+%!   counts = regexp (out, " pass +(\\d+)/(\\d+)", "tokens");
+%!   assert (numel (counts), 3);
+%!   assert (all (cellfun (@(c) strcmp (c{1}, c{2}), counts)));
+%!   passed = regexp (out, "PASS +(\\d+)", "tokens", "once");
+%!   assert (str2double (passed{1}) >= 3 * 6);
+%!   assert (! isempty (regexp (out, "FAIL +0\n", "once")));
+%!
+%!   folder = regexp (out, "package folder (\\S+)", "tokens", "once");
+%!   assert (fileread (fullfile (folder{1}, "packinfo", "COPYING")), fileread (fullfile (source_dir, "LICENSE")));
+%!   assert (fileread (fullfile (folder{1}, "packinfo", "NEWS")), fileread (fullfile (source_dir, "NEWS")));
+%!   description = fileread (fullfile (folder{1}, "packinfo", "DESCRIPTION"));
+%!   assert (! isempty (regexp (description, "^License: BSD-3-Clause$", "lineanchors", "once")));
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (d, "s");
+%! endif
