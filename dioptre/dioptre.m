@@ -50,17 +50,17 @@ end
 %! fwrite (fid, [0.9 -0.08 0.015 1e-3 1e-3 0 300 300 320 240 0 0 0 640 480], "double", 0, "ieee-le");
 %! fclose (fid);
 
-## The compiled module runs, not this file.
+% The compiled module runs, not this file.
 %!assert (regexp (which ("dioptre"), "dioptre\\.mex$") > 0)
 
-## A camera read from a written file holds the file's parameters.
+% A camera read from a written file holds the file's parameters.
 %!test
 %! cam = CataCamera (file);
 %! assert (cam.getV (), [0.9 -0.08 0.015 1e-3 1e-3 0 0 300 300 320 240]);
 %! assert ([cam.xi cam.gamma1 cam.u0 cam.v0], [0.9 300 320 240]);
 
-## Lifting a grid over the whole image then projecting it gives the pixels
-## back, and the lifted points lie on the unit sphere.
+% Lifting a grid over the whole image then projecting it gives the pixels
+% back, and the lifted points lie on the unit sphere.
 %!test
 %! cam = CataCamera (file);
 %! [u, v] = meshgrid (0:80:640, 0:60:480);
@@ -72,7 +72,7 @@ end
 %! [u3, v3] = cam.space2plane (Xr, Yr, Zr);
 %! assert ([u3 v3], [u v], 1e-9);
 
-## Bad arguments are refused with the module's messages.
+% Bad arguments are refused with the module's messages.
 %!error <Expecting string for argument fileName> CataCamera (3)
 %!error <Cannot open file> CataCamera ([tempname() ".missing"])
 %!test
@@ -80,8 +80,8 @@ end
 %! fail ("[X, Y, Z] = cam.lift_sphere ([1 2 3], [1 2])", "dioptre: Error in dimension of argument v");
 %! fail ("cam.space2plane (1, 2, 'z')", "dioptre: Expecting numeric matrix for argument z");
 
-## The table above names the module's functions by their IDs: each ID called
-## with too many arguments names its function.
+% The table above names the module's functions by their IDs: each ID called
+% with too many arguments names its function.
 %!test
 %! rows = regexp (get_help_text ("dioptre"), '^ +(\d+)  +(\w+)', "tokens", "lineanchors");
 %! assert (numel (rows), 9);

@@ -46,19 +46,19 @@ function varargout = meridian (varargin)
   error ('meridian: the compiled module is not on the path: build it with "make octave" and add build/octave, or "pkg load catadioptric"');
 end
 
-## The compiled module runs, not this file.
+% The compiled module runs, not this file.
 %!assert (regexp (which ("meridian"), "meridian\\.mex$") > 0)
 
-## Array parameters make one camera per element, each with its own values.
+% Array parameters make one camera per element, each with its own values.
 %!test
 %! cams = OmniLines ([0.5 0.8 1.2], -0.1, 0.01, 0, 0, [400 500 600], 400, 320, 240);
 %! assert (size (cams.xi), [1 3]);
 %! assert (cams.stepNormalisedPlane (3), 6 ./ ([400 500 600] + 400), eps);
 
-## Lifting then projecting gives the pixels back, from points of the unit
-## sphere; without distortion and with xi = 1 the lift is closed
-## form: the pixel (720, 240) lies at (1, 0) on the plane, on the sphere at
-## (-1, 0, 0).
+% Lifting then projecting gives the pixels back, from points of the unit
+% sphere; without distortion and with xi = 1 the lift is closed
+% form: the pixel (720, 240) lies at (1, 0) on the plane, on the sphere at
+% (-1, 0, 0).
 %!test
 %! u = [0 100 320 639; 320 200 600 5];
 %! v = [0 240 240 479; 10 400 100 470];
@@ -73,12 +73,12 @@ end
 %! [X, Y, Z] = plain.lift_sphere (720, 240);
 %! assert ([X Y Z], [-1 0 0], eps);
 
-## Bad arguments are refused with the module's messages.
+% Bad arguments are refused with the module's messages.
 %!error <meridian: Error in dimension of argument k1> OmniLines ([0.5 0.8], [0 0 0], 0, 0, 0, 500, 500, 320, 240)
 %!error <meridian: Expecting numeric matrix for argument xi> OmniLines ("xi", 0, 0, 0, 0, 500, 500, 320, 240)
 
-## The table above names the module's functions by their IDs: each ID called
-## with too many arguments names its function.
+% The table above names the module's functions by their IDs: each ID called
+% with too many arguments names its function.
 %!test
 %! rows = regexp (get_help_text ("meridian"), '^ +(\d+)  +(\w+)', "tokens", "lineanchors");
 %! assert (numel (rows), 9);

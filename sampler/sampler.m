@@ -46,14 +46,14 @@ function varargout = sampler (varargin)
   error ('sampler: the compiled module is not on the path: build it with "make octave" and add build/octave, or "pkg load catadioptric"');
 end
 
-## The compiled module runs, not this file.
+% The compiled module runs, not this file.
 %!assert (regexp (which ("sampler"), "sampler\\.mex$") > 0)
 
 %!assert (sampler (2, "Hello, World 1"), "hELLO, wORLD 1")
 %!assert (sampler (3, 1), "Guten Tag, Welt")
 %!assert (sign (sampler (9, "abc", "abd")), -1)
 
-## An abc object keeps its own jkl; the module variable is a float.
+% An abc object keeps its own jkl; the module variable is a float.
 %!test
 %! h = [sampler(16), sampler(16)];
 %! sampler (14, h(1), 2.5);
@@ -66,8 +66,8 @@ end
 %! assert (sampler (0), double (single (0.1)));
 %! sampler (1, old);
 
-## Bad arguments are refused with the module's messages; a deleted object
-## is refused too.
+% Bad arguments are refused with the module's messages; a deleted object
+% is refused too.
 %!error <sampler: Expecting string for argument _arg1> sampler (9, 1, "a")
 %!error <sampler: Expecting numeric scalar for argument idx> sampler (3, "a")
 %!test
@@ -75,8 +75,8 @@ end
 %! sampler (10, h);
 %! fail ("sampler (13, h)", "sampler: Invalid or deleted abc object for argument THIS");
 
-## The table above names the module's functions by their IDs: each ID called
-## with too many arguments names its function.
+% The table above names the module's functions by their IDs: each ID called
+% with too many arguments names its function.
 %!test
 %! rows = regexp (get_help_text ("sampler"), '^ +(\d+)  +(\w+)', "tokens", "lineanchors");
 %! assert (numel (rows), 17);
