@@ -52,7 +52,7 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
-trap 'exit 130' INT
+trap 'echo "fresh-check: interrupted" >&2; exit 130' INT
 trap 'exit 143' TERM
 
 summary=()
