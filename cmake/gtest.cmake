@@ -5,7 +5,7 @@ if(FLAVOUR MATCHES "^(i386|native|sanitize)$")
   set(gtest_source /usr/src/googletest)
   if(NOT EXISTS ${gtest_source}/CMakeLists.txt)
     message(FATAL_ERROR "The ${FLAVOUR} flavour runs the C++ host suite, which needs "
-                        "GoogleTest's sources in ${gtest_source} (tools/install-deps.sh)")
+                        "GoogleTest's sources in ${gtest_source} (tools/install-deps.sh developer)")
   endif()
   set(BUILD_HOST_TESTS ON)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
