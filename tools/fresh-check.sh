@@ -63,7 +63,7 @@ step() {
   shift 2
   start=$(date +%s)
   if "$@" >"$log" 2>&1; then status=passed; else status=FAILED; failed=1; fi
-  summary+=("$(printf '  %-22s %-7s %5d s   (%s)' "$name" "$status" $(($(date +%s) - start)) "${log#"$repo"/}")")
+  summary+=("$(printf '  %-24s %-7s %5d s   (%s)' "$name" "$status" $(($(date +%s) - start)) "${log#"$repo"/}")")
   [ "$status" = passed ]
 }
 
