@@ -24,9 +24,8 @@ cp "$root/packaging/src/Makefile" "$root/platform/module.map" "$root/flags.mk" "
 for dir in binding camera dioptre meridian sampler; do
   mkdir -p "$pkg/src/$dir"
   find "$root/$dir" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -exec cp {} "$pkg/src/$dir/" \;
-done
-for module in dioptre meridian sampler; do
-  cp "$root/$module/$module.m" "$pkg/src/help/"
+  # A module's help file has the module's name.
+  if [ -f "$root/$dir/$dir.m" ]; then cp "$root/$dir/$dir.m" "$pkg/src/help/"; fi
 done
 cp "$root"/matlab/*.m "$pkg/inst/"
 cp -r "$root/matlab/private" "$pkg/inst/"
