@@ -44,17 +44,22 @@ function varargout = dioptre (varargin)
   error ('dioptre: the compiled module is not on the path: build it with "make octave" and add build/octave, or "pkg load catadioptric"');
 end
 
-%!shared file
-%! file = [tempname() ".dat"];
-%! fid = fopen (file, "w");
-%! fwrite (fid, [0.9 -0.08 0.015 1e-3 1e-3 0 300 300 320 240 0 0 0 640 480], "double", 0, "ieee-le");
-%! fclose (fid);
+% A calibration file of a 640 x 480 camera, deleted when REMOVED is cleared:
+% at the end of the test, passed or failed.
+%!function [file, removed] = written_calibration ()
+%!  file = [tempname() ".dat"];
+%!  removed = onCleanup (@() delete (file));
+%!  fid = fopen (file, "w");
+%!  fwrite (fid, [0.9 -0.08 0.015 1e-3 1e-3 0 300 300 320 240 0 0 0 640 480], "double", 0, "ieee-le");
+%!  fclose (fid);
+%!endfunction
 
 % The compiled module runs, not this file.
 %!assert (regexp (which ("dioptre"), "dioptre\\.mex$") > 0)
 
 % A camera read from a written file holds the file's parameters.
 %!test
+%! [file, removed] = written_calibration ();
 %! cam = CataCamera (file);
 %! assert (cam.getV (), [0.9 -0.08 0.015 1e-3 1e-3 0 0 300 300 320 240]);
 %! assert ([cam.xi cam.gamma1 cam.u0 cam.v0], [0.9 300 320 240]);
@@ -62,6 +67,7 @@ end
 % Lifting a grid over the whole image then projecting it gives the pixels
 % back, and the lifted points lie on the unit sphere.
 %!test
+%! [file, removed] = written_calibration ();
 %! cam = CataCamera (file);
 %! [u, v] = meshgrid (0:80:640, 0:60:480);
 %! [X, Y, Z] = cam.lift_sphere (u, v);
@@ -76,6 +82,7 @@ end
 %!error <Expecting string for argument fileName> CataCamera (3)
 %!error <Cannot open file> CataCamera ([tempname() ".missing"])
 %!test
+%! [file, removed] = written_calibration ();
 %! cam = CataCamera (file);
 %! fail ("[X, Y, Z] = cam.lift_sphere ([1 2 3], [1 2])", "dioptre: Error in dimension of argument v");
 %! fail ("cam.space2plane (1, 2, 'z')", "dioptre: Expecting numeric matrix for argument z");
@@ -95,6 +102,3 @@ end
 %!     assert (err.message, ["dioptre: Wrong number of arguments to function " name]);
 %!   end_try_catch
 %! endfor
-
-%!test
-%! delete (file);

@@ -53,18 +53,21 @@ end
 %!assert (sampler (3, 1), "Guten Tag, Welt")
 %!assert (sign (sampler (9, "abc", "abd")), -1)
 
-% An abc object keeps its own jkl; the module variable is a float.
+% An abc object keeps its own jkl (the objects are deleted at the end of the
+% test, passed or failed).
 %!test
 %! h = [sampler(16), sampler(16)];
+%! deleted = onCleanup (@() arrayfun (@(x) sampler (10, x), h));
 %! sampler (14, h(1), 2.5);
 %! sampler (14, h(2), -1);
 %! assert (sampler (15, h, [1 2]), [3.5 1]);
-%! sampler (10, h(1));
-%! sampler (10, h(2));
+
+% The module variable is a float (and gets its value back at the end).
+%!test
 %! old = sampler (0);
+%! restored = onCleanup (@() sampler (1, old));
 %! sampler (1, 0.1);
 %! assert (sampler (0), double (single (0.1)));
-%! sampler (1, old);
 
 % Bad arguments are refused with the module's messages; a deleted object
 % is refused too.

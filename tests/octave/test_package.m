@@ -74,6 +74,11 @@
 %!   rmdir (d, "s");
 %! endif
 
+%!function remove_folder (d)
+%!  confirm_recursive_rmdir (false, "local");
+%!  rmdir (d, "s");
+%!endfunction
+
 ## A new user's install: pkg install -local in a fresh HOME, with pkg's own
 ## folders, prints no warning (the modules' help files make the documentation
 ## cache complete); help prints each module's table; pkg test runs the tests
@@ -82,6 +87,7 @@
 %! if (isempty (strfind (getenv ("LD_PRELOAD"), "libasan")))
 %!   d = tempname ();
 %!   mkdir (d);
+%!   removed = onCleanup (@() remove_folder (d));
 %!   source_dir = getenv ("SOURCE_DIR");
 %!   [status, tarball] = system (sprintf ("'%s' '%s'", ...
 %!     fullfile (source_dir, "packaging", "make_tarball.sh"), fullfile (d, "dist")));
@@ -129,6 +135,4 @@
 %!   assert (fileread (fullfile (folder{1}, "packinfo", "NEWS")), fileread (fullfile (source_dir, "NEWS")));
 %!   description = fileread (fullfile (folder{1}, "packinfo", "DESCRIPTION"));
 %!   assert (! isempty (regexp (description, "^License: BSD-3-Clause$", "lineanchors", "once")));
-%!   confirm_recursive_rmdir (false, "local");
-%!   rmdir (d, "s");
 %! endif
