@@ -91,39 +91,188 @@ classdef CataCamera < UnifiedSphereCamera
 
   properties (SetAccess = private)
     file = '';
+    % The region of interest of the calibration file, [umin vmin umax vmax],
+    % and its size: width = umax - umin, height = vmax - vmin.
+    roi = [];
+    width = [];
+    height = [];
   end
 
   methods
     function obj = CataCamera (varargin)
       % cam = CataCamera (FILENAME): see help CataCamera.
-      if (nargin > 0 && isstring (varargin{1}))
-        varargin{1} = char (varargin{1});   % the module takes character arrays
+      if (nargin ~= 1)
+        expects ('CataCamera', 'the name of a calibration file (see help CataCamera)');
+      end
+      file = varargin{1};
+      if (isstring (file))
+        file = char (file);   % the module takes character arrays
       end
       ids = UnifiedSphereCamera.FunctionIDs.dioptre;
-      ptr = dioptre (ids.CataCamera_new, varargin{:});
+      ptr = dioptre (ids.CataCamera_new, file);
       V = dioptre (ids.CataCamera_getV, ptr);
       % An anonymous function, not a handle to the local function lifting:
       % Octave cannot call such a handle from another file.
       obj@UnifiedSphereCamera ('dioptre', @(ptr, xi, id) lifting (ptr, xi, id), ...
                                ptr, num2cell (V([1:5 8:11])));
-      obj.file = varargin{1};
+      obj.file = file;
+      % The module prints the region of interest and hands it out nowhere:
+      % it is read here, from the file the module has just read whole.
+      fid = fopen (file, 'r', 'ieee-le');
+      values = fread (fid, 15, 'double', 0, 'ieee-le');
+      fclose (fid);
+      obj.roi = values(12:15).';
+      obj.width = obj.roi(3) - obj.roi(1);
+      obj.height = obj.roi(4) - obj.roi(2);
     end
 
-    function varargout = space2plane (obj, x, y, z)
+    function varargout = space2plane (obj, varargin)
       % [u, v, dudx, dvdx, dudy, dvdy, dudz, dvdz] = cam.space2plane (x, y, z):
       % 3-D points to pixels, with the Jacobian of the pixel with respect to
       % the point.  Ask for as many outputs as you need.
+      % [uv, J] = cam.space2plane (P): the rows of the N x 3 matrix P to the
+      % N x 2 pixels uv, J 2 x 3 x N with J(:, :, k) = d(u, v) / d(x, y, z).
+      method = 'CataCamera.space2plane';
+      what = 'x, y, z (arrays of one size) or one N x 3 matrix';
       m = obj.module;
       r = cell (1, 8);
-      [r{:}] = dioptre (m.id.space2plane, m.ptr, x, y, z);
-      varargout = r(1:max (nargout, 1));
+      if (numel (varargin) == 3)
+        args = real_arguments (method, {'x', 'y', 'z'}, varargin);
+        [r{:}] = dioptre (m.id.space2plane, m.ptr, args{:});
+        varargout = r(1:max (nargout, 1));
+      elseif (numel (varargin) == 1 && nargout <= 2)
+        [x, y, z] = point_rows (method, what, 'P', varargin{1});
+        [r{:}] = dioptre (m.id.space2plane, m.ptr, x, y, z);
+        columns = [r{3:8}];
+        varargout = {[r{1} r{2}], reshape(columns.', 2, 3, numel (x))};
+      else
+        expects (method, what);
+      end
     end
 
-    function V = getV (obj)
+    function V = getV (obj, varargin)
       % V = cam.getV (): 1 x 11 parameter vector xi k1 k2 p1 p2 0 0 gamma1 gamma2 u0 v0.
+      if (~isempty (varargin))
+        expects ('CataCamera.getV', 'no arguments');
+      end
       m = obj.module;
       V = dioptre (m.id.getV, m.ptr);
     end
+
+    function [K, D, xi, image_size] = intrinsics (obj)
+      % [K, D, xi, image_size] = cam.intrinsics (): K = [gamma1 0 u0; 0
+      % gamma2 v0; 0 0 1], D = [k1 k2 p1 p2], the mirror parameter xi and
+      % image_size = [width height], the layout from_intrinsics takes.
+      K = [obj.gamma1 0 obj.u0; 0 obj.gamma2 obj.v0; 0 0 1];
+      D = [obj.k1 obj.k2 obj.p1 obj.p2];
+      xi = obj.xi;
+      image_size = [obj.width obj.height];
+    end
+
+    function s = parameters (obj)
+      % s = cam.parameters (): the nine parameters, roi and file as plain
+      % data; CataCamera.from_parameters (s, file) rebuilds the camera.
+      s = parameters@UnifiedSphereCamera (obj);
+      s.roi = obj.roi;
+      s.file = obj.file;
+    end
+  end
+
+  methods (Static)
+    function write_calibration (file, varargin)
+      % CataCamera.write_calibration (file, params) writes the 120-byte
+      % calibration file: params is a struct, or name-value pairs, of xi, k1,
+      % k2, p1, p2, gamma1, gamma2, u0, v0 and either image_size [width
+      % height] (region of interest (0, 0) to (width, height)) or roi [umin
+      % vmin umax vmax].  k5 and alpha_c are written as 0.  Missing, unknown
+      % or non-finite values and a file that cannot be written are errors
+      % catadioptric:calibrationFile.
+      if (numel (varargin) == 1)
+        params = varargin{1};
+      else
+        params = pairs ('CataCamera.write_calibration', varargin);
+      end
+      write_calibration_file (file, params);
+    end
+
+    function cam = from_intrinsics (K, D, xi, image_size, file)
+      % cam = CataCamera.from_intrinsics (K, D, xi, image_size, file): the
+      % camera of K = [gamma1 s u0; 0 gamma2 v0; 0 0 1] with skew s = 0,
+      % D = [k1 k2 p1 p2] and the mirror parameter xi, written to the
+      % calibration file FILE with the region of interest (0, 0) to
+      % image_size = [width height], and read back.
+      method = 'CataCamera.from_intrinsics';
+      if (nargin ~= 5)
+        expects (method, 'K, D, xi, image_size and the file to write');
+      end
+      if (~isnumeric (K) || ~isreal (K) || ~isequal (size (K), [3 3]))
+        error ('catadioptric:intrinsics', '%s: expects K as a real 3 x 3 matrix [gamma1 0 u0; 0 gamma2 v0; 0 0 1]', method);
+      end
+      K = double (K);
+      if (K(1, 2) ~= 0)
+        error ('catadioptric:intrinsics', '%s: the model has no skew; K(1, 2) must be 0, not %g', method, K(1, 2));
+      end
+      if (~isequal (K([2 3 6 9]), [0 0 0 1]))
+        error ('catadioptric:intrinsics', '%s: expects K of the form [gamma1 0 u0; 0 gamma2 v0; 0 0 1]', method);
+      end
+      if (~isnumeric (D) || numel (D) ~= 4)
+        error ('catadioptric:intrinsics', '%s: expects D as the four numbers [k1 k2 p1 p2]', method);
+      end
+      D = D(:).';
+      params = struct ('xi', xi, 'k1', D(1), 'k2', D(2), 'p1', D(3), 'p2', D(4), ...
+                       'gamma1', K(1, 1), 'gamma2', K(2, 2), 'u0', K(1, 3), 'v0', K(2, 3), ...
+                       'image_size', image_size);
+      write_calibration_file (file, params, method);
+      cam = CataCamera (file);
+    end
+
+    function cam = from_parameters (s, file)
+      % cam = CataCamera.from_parameters (s, file): the camera of the plain
+      % data s = cam.parameters () (the nine parameters and roi; its field
+      % file is not used), written to the calibration file FILE and read back.
+      method = 'CataCamera.from_parameters';
+      if (nargin ~= 2 || ~isstruct (s) || ~isscalar (s))
+        expects (method, 'the struct of cam.parameters () and the file to write');
+      end
+      if (isfield (s, 'file'))
+        s = rmfield (s, 'file');
+      end
+      write_calibration_file (file, s, method);
+      cam = CataCamera (file);
+    end
+
+    function cam = loadobj (s)
+      % MATLAB's load: the camera of the saved parameters (saveobj), written
+      % to a new temporary calibration file, as the saved one may have gone
+      % or changed.  Not run by the test suite, which has no MATLAB.
+      cam = CataCamera.from_parameters (s, [tempname() '.dat']);
+    end
+  end
+
+  methods (Hidden)
+    % What disp shows besides the parameters: public as the base class calls
+    % them, hidden as nothing a user needs.
+    function text = heading (obj)
+      text = 'CataCamera';
+    end
+
+    function lines = details (obj)
+      lines = {sprintf('image %g x %g, region of interest (%g, %g) to (%g, %g)', ...
+                       obj.width, obj.height, obj.roi), ...
+               ['file ' obj.file]};
+    end
+  end
+end
+
+% The struct of the name-value pairs ARGS of METHOD.
+function params = pairs (method, args)
+  if (mod (numel (args), 2) ~= 0 || ~all (cellfun (@(a) ischar (a) && isrow (a), args(1:2:end))))
+    error ('catadioptric:calibrationFile', ...
+           '%s: expects the file name, then a struct or name-value pairs', method);
+  end
+  params = struct ();
+  for k = 1:2:numel (args)
+    params.(args{k}) = args{k+1};
   end
 end
 

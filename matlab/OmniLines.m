@@ -65,25 +65,98 @@ classdef OmniLines < UnifiedSphereCamera
   methods
     function obj = OmniLines (varargin)
       % cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0): see help OmniLines.
-      ptr = meridian (UnifiedSphereCamera.FunctionIDs.meridian.OmniLines_new, varargin{:});
+      names = UnifiedSphereCamera.ParameterNames;
+      if (nargin ~= 9)
+        expects ('OmniLines', ['nine parameters ' strjoin(names, ', ') ...
+                               ' (single values or arrays of one size)']);
+      end
+      args = real_arguments ('OmniLines', names, varargin);
+      ptr = meridian (UnifiedSphereCamera.FunctionIDs.meridian.OmniLines_new, args{:});
       shape = size (ptr);
       % An anonymous function, not a handle to the local function lifting:
       % Octave cannot call such a handle from another file.
       obj@UnifiedSphereCamera ('meridian', @(ptr, xi, id) lifting (ptr, xi, id), ptr, ...
-                               cellfun (@(p) double (p) .* ones (shape), varargin, ...
+                               cellfun (@(p) double (p) .* ones (shape), args, ...
                                         'UniformOutput', false));
     end
 
-    function [u, v] = space2plane (obj, x, y, z)
+    function [u, v] = space2plane (obj, varargin)
       % [u, v] = cam.space2plane (x, y, z): 3-D points to pixels.
+      % [uv, J] = cam.space2plane (P): the rows of the N x 3 matrix P to the
+      % N x 2 pixels uv (one camera); J, 2 x 3 x N, is the Jacobian of
+      % central differences (the module has none), to about 1e-10 of its size.
+      method = 'OmniLines.space2plane';
+      what = 'x, y, z (arrays of one size) or one N x 3 matrix';
       m = obj.module;
-      [u, v] = meridian (m.id.space2plane, m.ptr, x, y, z);
+      if (numel (varargin) == 3)
+        args = real_arguments (method, {'x', 'y', 'z'}, varargin);
+        [u, v] = meridian (m.id.space2plane, m.ptr, args{:});
+      elseif (numel (varargin) == 1 && nargout <= 2)
+        [x, y, z] = point_rows (method, what, 'P', varargin{1});
+        one_camera (obj, method);
+        [pu, pv] = meridian (m.id.space2plane, m.ptr, x, y, z);
+        u = [pu pv];
+        if (nargout > 1)
+          % The pixel depends on the direction alone: the derivatives on
+          % the unit sphere, divided by the length.
+          n = sqrt (x .* x + y .* y + z .* z);
+          J = cell (1, 8);
+          [J{:}] = tangent_differences (m.ptr, x ./ n, y ./ n, z ./ n, m.id);
+          columns = bsxfun (@rdivide, [J{3:8}], n);
+          v = reshape (columns.', 2, 3, numel (x));
+        end
+      else
+        expects (method, what);
+      end
     end
 
-    function s = stepNormalisedPlane (obj, step_pix)
+    function s = stepNormalisedPlane (obj, varargin)
       % s = cam.stepNormalisedPlane (step_pix): |2*step_pix / (gamma1 + gamma2)|.
+      method = 'OmniLines.stepNormalisedPlane';
+      if (numel (varargin) ~= 1)
+        expects (method, 'step_pix (an array of lengths in pixels)');
+      end
+      args = real_arguments (method, {'step_pix'}, varargin);
       m = obj.module;
-      s = meridian (m.id.stepNormalisedPlane, m.ptr, step_pix);
+      s = meridian (m.id.stepNormalisedPlane, m.ptr, args{1});
+    end
+  end
+
+  methods (Static)
+    function cam = from_parameters (s)
+      % cam = OmniLines.from_parameters (s): the camera(s) of the plain data
+      % s = cam.parameters ().
+      names = UnifiedSphereCamera.ParameterNames;
+      if (nargin ~= 1 || ~isstruct (s) || ~isscalar (s) || ~all (isfield (s, names)))
+        expects ('OmniLines.from_parameters', ...
+                 ['the struct of cam.parameters (), with the fields ' strjoin(names, ', ')]);
+      end
+      values = cellfun (@(name) s.(name), names, 'UniformOutput', false);
+      cam = OmniLines (values{:});
+    end
+
+    function cam = loadobj (s)
+      % MATLAB's load: the camera(s) of the saved parameters (saveobj).  Not
+      % run by the test suite, which has no MATLAB.
+      cam = OmniLines.from_parameters (s);
+    end
+  end
+
+  methods (Hidden)
+    % What disp shows besides the parameters: public as the base class calls
+    % them, hidden as nothing a user needs.
+    function text = heading (obj)
+      n = numel (obj.xi);
+      if (n == 1)
+        text = 'OmniLines, one camera';
+      else
+        text = sprintf ('OmniLines of %d cameras (%s)', n, ...
+                        strjoin (arrayfun (@num2str, size (obj.xi), 'UniformOutput', false), ' x '));
+      end
+    end
+
+    function lines = details (obj)
+      lines = {};
     end
   end
 end

@@ -42,6 +42,7 @@ classdef UnifiedSphereCamera < handle
     %   call     the module function, @dioptre or @meridian
     %   id       its function IDs by operation (id.lift_sphere, ...)
     %   ptr      the module's object handles, null (address 0) once freed
+    %   freed    true once delete has freed them
     %   lifting  the subclass's LIFTING
     %   camera   the camera as the lifting methods see it: made by lifting
     %            with ptr, and made again whenever ptr changes
@@ -59,11 +60,11 @@ classdef UnifiedSphereCamera < handle
       % CataCamera_lift_sphere is id.lift_sphere.
       operations = regexprep (fieldnames (ids), '^[A-Za-z]+_', '');
       id = cell2struct (struct2cell (ids), operations, 1);
-      names = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
+      names = UnifiedSphereCamera.ParameterNames;
       for k = 1:numel (names)
         obj.(names{k}) = parameters{k};
       end
-      obj.module = struct ('call', str2func (module), 'id', id, 'ptr', ptr, ...
+      obj.module = struct ('call', str2func (module), 'id', id, 'ptr', ptr, 'freed', false, ...
                            'lifting', lifting, 'camera', lifting (ptr, obj.xi, id));
     end
 
@@ -76,6 +77,7 @@ classdef UnifiedSphereCamera < handle
         return;
       end
       [m.ptr, live] = released (m.ptr);
+      m.freed = true;
       m.camera = m.lifting (m.ptr, obj.xi, m.id);
       obj.module = m;
       for h = live
@@ -83,58 +85,174 @@ classdef UnifiedSphereCamera < handle
       end
     end
 
-    function [X, Y, Z, residual, steps] = lift_sphere (obj, u, v, varargin)
+    function [X, Y, Z, residual, steps] = lift_sphere (obj, varargin)
       % [X, Y, Z] = cam.lift_sphere (u, v): pixels to points of the unit sphere.
       % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
       % refined to the tolerance, with the round-trip error in pixels and the
       % number of refinement steps of each pixel (see help CataCamera).
-      m = obj.module;
-      if (isempty (varargin) && nargout <= 3)
-        [X, Y, Z] = m.call (m.id.lift_sphere, m.ptr, u, v);  % the plain lift costs what the module call costs
+      % [P, residual, steps] = cam.lift_sphere (uv, ...): N x 2 pixels in,
+      % N x 3 points out (private/pixel_arguments tells the forms apart).
+      if (numel (varargin) == 2 && nargout <= 3 && plain (varargin{1}) && plain (varargin{2}))
+        m = obj.module;
+        [X, Y, Z] = m.call (m.id.lift_sphere, m.ptr, varargin{:});  % the plain lift costs what the module call costs
         return;
       end
-      [X, Y, Z, residual, steps] = lift_pixels (m.camera, 'lift_sphere', varargin, nargout, u, v);
+      [X, Y, Z, residual, steps] = lifted (obj, 'lift_sphere', varargin, nargout);
     end
 
-    function [X, Y, Z, residual, steps] = lift_projective (obj, u, v, varargin)
+    function [X, Y, Z, residual, steps] = lift_projective (obj, varargin)
       % [X, Y, Z] = cam.lift_projective (u, v): pixels to projective rays; X and Y
       % are the undistorted plane point, the length carries no meaning.
       % [X, Y, Z, residual, steps] = cam.lift_projective (u, v, 'Refine', true, ...):
       % the ray of the refined point of the sphere (see help CataCamera).
+      % [R, residual, steps] = cam.lift_projective (uv, ...): N x 2 in, N x 3 out.
       % OmniLines' module hands no ray back: its rays are derived from
       % lift_sphere (see help OmniLines).
       m = obj.module;
-      if (isempty (varargin) && nargout <= 3 && ~isempty (m.camera.ray))
-        [X, Y, Z] = m.call (m.id.lift_projective, m.ptr, u, v);  % the plain lift costs what the module call costs
+      if (numel (varargin) == 2 && nargout <= 3 && ~isempty (m.camera.ray) ...
+          && plain (varargin{1}) && plain (varargin{2}))
+        [X, Y, Z] = m.call (m.id.lift_projective, m.ptr, varargin{:});  % the plain lift costs what the module call costs
         return;
       end
-      [X, Y, Z, residual, steps] = lift_pixels (m.camera, 'lift_projective', varargin, nargout, u, v);
+      [X, Y, Z, residual, steps] = lifted (obj, 'lift_projective', varargin, nargout);
     end
 
-    function [u, v] = undist2plane (obj, mx_u, my_u)
+    function [u, v] = undist2plane (obj, varargin)
       % [u, v] = cam.undist2plane (mx_u, my_u): undistorted normalised points to pixels.
+      args = plane_arguments (obj, 'undist2plane', varargin);
       m = obj.module;
-      [u, v] = m.call (m.id.undist2plane, m.ptr, mx_u, my_u);
+      [u, v] = m.call (m.id.undist2plane, m.ptr, args{:});
     end
 
-    function d = reprojectionDist (obj, x1, y1, z1, x2, y2, z2)
+    function d = reprojectionDist (obj, varargin)
       % d = cam.reprojectionDist (x1, y1, z1, x2, y2, z2): distance in pixels
       % between the projections of two 3-D points.
+      % d = cam.reprojectionDist (P1, P2): the same for the rows of two N x 3
+      % matrices (or one of them 1 x 3), d N x 1.
+      method = [class(obj) '.reprojectionDist'];
+      what = 'x1, y1, z1, x2, y2, z2 (arrays of one size) or two N x 3 matrices';
+      if (numel (varargin) == 6)
+        args = real_arguments (method, {'x1', 'y1', 'z1', 'x2', 'y2', 'z2'}, varargin);
+      elseif (numel (varargin) == 2)
+        one_camera (obj, method);
+        args = cell (1, 6);
+        [args{1:3}] = point_rows (method, what, 'P1', varargin{1});
+        [args{4:6}] = point_rows (method, what, 'P2', varargin{2});
+      else
+        expects (method, what);
+      end
       m = obj.module;
-      d = m.call (m.id.reprojectionDist, m.ptr, x1, y1, z1, x2, y2, z2);
+      d = m.call (m.id.reprojectionDist, m.ptr, args{:});
     end
 
-    function [dx, dy] = distortion (obj, mx_u, my_u)
+    function [dx, dy] = distortion (obj, varargin)
       % [dx, dy] = cam.distortion (mx_u, my_u): distortion displacement at
       % undistorted points of the normalised plane (distorted = undistorted +
       % displacement).  The module's own distortion function hands nothing
       % back, so the displacement is evaluated here from the camera's
       % parameters after the module's undist2plane has checked the arguments
       % (their messages are those of undist2plane).
+      args = plane_arguments (obj, 'distortion', varargin);
       m = obj.module;
-      [u, ~] = m.call (m.id.undist2plane, m.ptr, mx_u, my_u);
-      [dx, dy] = displacement (size (u), mx_u, my_u, obj.k1, obj.k2, obj.p1, obj.p2);
+      [u, ~] = m.call (m.id.undist2plane, m.ptr, args{:});
+      [dx, dy] = displacement (size (u), args{:}, obj.k1, obj.k2, obj.p1, obj.p2);
     end
+
+    function s = parameters (obj)
+      % s = cam.parameters (): the camera as plain data, a struct of doubles
+      % xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0 (CataCamera adds roi and
+      % file), which every save format keeps; from_parameters rebuilds it.
+      names = UnifiedSphereCamera.ParameterNames;
+      s = struct ();
+      for k = 1:numel (names)
+        s.(names{k}) = obj.(names{k});
+      end
+    end
+
+    function s = saveobj (obj)
+      % MATLAB saves the camera as its parameters and loadobj rebuilds it.
+      % Octave 7 does not call saveobj for classdef objects: save
+      % cam.parameters () there.  Not run by the test suite, which has no
+      % MATLAB.
+      s = obj.parameters ();
+    end
+
+    function disp (obj)
+      % disp (cam): the camera's parameters in one short block, or that it
+      % was deleted.
+      if (~obj.holds_camera ())
+        fprintf ('  %s, deleted: its module object is freed\n', obj.heading ());
+        return;
+      end
+      fprintf ('  %s\n', obj.heading ());
+      fprintf ('    xi = %s\n', shown (obj.xi));
+      fprintf ('    k1 = %s,  k2 = %s\n', shown (obj.k1), shown (obj.k2));
+      fprintf ('    p1 = %s,  p2 = %s\n', shown (obj.p1), shown (obj.p2));
+      fprintf ('    gamma1 = %s,  gamma2 = %s\n', shown (obj.gamma1), shown (obj.gamma2));
+      fprintf ('    centre (u0, v0) = (%s, %s)\n', shown (obj.u0), shown (obj.v0));
+      for line = obj.details ()
+        fprintf ('    %s\n', line{1});
+      end
+    end
+
+    function display (obj)
+      % Typing cam shows "cam =", then disp (cam).
+      name = inputname (1);
+      if (isempty (name))
+        name = 'ans';
+      end
+      fprintf ('%s =\n\n', name);
+      disp (obj);
+      fprintf ('\n');
+    end
+  end
+
+  methods (Hidden)
+    function live = holds_camera (obj)
+      % Whether the object still holds its module object(s): false once
+      % deleted.  isvalid (cam) asks this (matlab/isvalid.m).
+      live = ~isempty (obj.module) && ~obj.module.freed;
+    end
+  end
+
+  methods (Access = protected)
+    function [X, Y, Z, residual, steps] = lifted (obj, method, args, nout)
+      % The lifting methods past their plain case: the argument forms of
+      % private/pixel_arguments, then private/lift_pixels.  In the matrix
+      % form the outputs are [X Y Z], residual and steps.
+      [u, v, options, matrix] = pixel_arguments ([class(obj) '.' method], args);
+      m = obj.module;
+      if (~matrix)
+        [X, Y, Z, residual, steps] = lift_pixels (m.camera, method, options, nout, u, v);
+        return;
+      end
+      one_camera (obj, [class(obj) '.' method]);
+      [X, Y, Z, residual, steps] = lift_pixels (m.camera, method, options, nout + 2 * (nout > 1), u, v);
+      [X, Y, Z] = deal ([X Y Z], residual, steps);
+    end
+
+    function args = plane_arguments (obj, method, args)
+      % The points (mx_u, my_u) of undist2plane and distortion.
+      method = [class(obj) '.' method];
+      if (numel (args) ~= 2)
+        expects (method, 'mx_u, my_u (arrays of one size)');
+      end
+      args = real_arguments (method, {'mx_u', 'my_u'}, args);
+    end
+
+    function one_camera (obj, method)
+      % The matrix forms pair rows with one camera: an OmniLines of several
+      % is refused.
+      if (numel (obj.module.ptr) ~= 1)
+        expects (method, sprintf ('one camera for the matrix form; this %s holds %d', ...
+                                  class (obj), numel (obj.module.ptr)));
+      end
+    end
+  end
+
+  properties (Constant, Hidden)
+    % The nine parameters in the order of the module and the calibration file.
+    ParameterNames = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
   end
 
   properties (Constant, Hidden)
@@ -183,4 +301,9 @@ classdef UnifiedSphereCamera < handle
         'abc_jkl_plus', 15, ...
         'abc_new', 16));
   end
+end
+
+% Whether x goes to the module as it is: real and not of an integer class.
+function yes = plain (x)
+  yes = isreal (x) && ~isinteger (x);
 end

@@ -13,7 +13,7 @@ function [refine, tolerance, max_steps] = lift_options (method, options)
   max_steps = 10;
   tuned = false;
   if (mod (numel (options), 2) ~= 0)
-    error ('Options of %s come in name-value pairs', method);
+    error ('catadioptric:options', 'Options of %s come in name-value pairs', method);
   end
   for k = 1:2:numel (options)
     name = options{k};
@@ -22,35 +22,35 @@ function [refine, tolerance, max_steps] = lift_options (method, options)
       name = char (name);
     end
     if (~ischar (name) || ~isrow (name))
-      error ('Option names of %s are character vectors', method);
+      error ('catadioptric:options', 'Option names of %s are character vectors', method);
     end
     switch (lower (name))
       case 'refine'
         if (~isscalar (value) || ~(islogical (value) || isnumeric (value)) ...
             || ~(value == 0 || value == 1))
-          error ('Option Refine of %s must be true or false', method);
+          error ('catadioptric:options', 'Option Refine of %s must be true or false', method);
         end
         refine = logical (value);
       case 'tolerance'
         if (~isscalar (value) || ~isreal (value) || ~isnumeric (value) ...
             || ~(value > 0) || ~isfinite (value))
-          error ('Option Tolerance of %s must be a positive number of pixels', method);
+          error ('catadioptric:options', 'Option Tolerance of %s must be a positive number of pixels', method);
         end
         tolerance = double (value);
         tuned = true;
       case 'maxsteps'
         if (~isscalar (value) || ~isreal (value) || ~isnumeric (value) ...
             || ~(value >= 1) || value ~= fix (value) || ~isfinite (value))
-          error ('Option MaxSteps of %s must be a positive whole number', method);
+          error ('catadioptric:options', 'Option MaxSteps of %s must be a positive whole number', method);
         end
         max_steps = double (value);
         tuned = true;
       otherwise
-        error ('Unknown option ''%s'' of %s; the options are Refine, Tolerance and MaxSteps', ...
+        error ('catadioptric:options', 'Unknown option ''%s'' of %s; the options are Refine, Tolerance and MaxSteps', ...
                name, method);
     end
   end
   if (tuned && ~refine)
-    error ('Options Tolerance and MaxSteps of %s need ''Refine'', true', method);
+    error ('catadioptric:options', 'Options Tolerance and MaxSteps of %s need ''Refine'', true', method);
   end
 end
