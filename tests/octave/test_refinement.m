@@ -165,10 +165,17 @@
 %!   [got{:}, residual, steps] = camera{1}.lift_sphere (centre{:}, "Refine", true);
 %!   [raw{:}] = camera{1}.lift_sphere (centre{:});
 %!   assert (isequal (got, raw) && steps == 0 && residual <= 1e-9);
-%!   ## The module reads the real part of a complex pixel; so does the refinement.
-%!   [got{:}, residual] = camera{1}.lift_sphere (100 + 5i, 50, "Refine", true);
-%!   [raw{:}] = camera{1}.lift_sphere (100, 50, "Refine", true);
-%!   assert (isequal (got, raw) && residual <= 1e-9);
+%!   ## The module would read only the real part of a complex pixel: the
+%!   ## class refuses it, refined or not.
+%!   for refine = {{}, {"Refine", true}}
+%!     try
+%!       camera{1}.lift_sphere (100 + 5i, 50, refine{1}{:});
+%!       error ("no error");
+%!     catch failure
+%!       assert ({failure.identifier, failure.message}, ...
+%!               {"catadioptric:complex", [class(camera{1}) ".lift_sphere: expects real values; u is complex"]});
+%!     end_try_catch
+%!   endfor
 %! endfor
 %! clear cam omni
 
