@@ -2,7 +2,8 @@ function [worst, average] = compare_cameras (calib_a, calib_b, step)
 % compare_cameras  How far apart two calibrations put the pixels of an image.
 %
 %   [WORST, AVERAGE] = compare_cameras (CALIB_A, CALIB_B) lifts every 10th
-%   pixel in u and v of a 640 x 480 image with camera A and with camera B,
+%   pixel in u and v of camera A's image (its region of interest, from the
+%   calibration file) with camera A and with camera B,
 %   and measures with reprojectionDist, in camera B's pixels, how far from
 %   each other B projects the two rays of a pixel: the worst and the average
 %   distance.  Two calibrations of the same camera that agree give distances
@@ -16,10 +17,9 @@ function [worst, average] = compare_cameras (calib_a, calib_b, step)
   end
   a = CataCamera (calib_a);
   b = CataCamera (calib_b);
-  [u, v] = meshgrid (0:step:639, 0:step:479);
-  [Xa, Ya, Za] = a.lift_sphere (u, v);
-  [Xb, Yb, Zb] = b.lift_sphere (u, v);
-  d = b.reprojectionDist (Xa, Ya, Za, Xb, Yb, Zb);
+  [u, v] = meshgrid (a.roi(1):step:a.roi(3)-1, a.roi(2):step:a.roi(4)-1);
+  uv = [u(:) v(:)];
+  d = b.reprojectionDist (a.lift_sphere (uv), b.lift_sphere (uv));
   worst = max (d(:));
   average = mean (d(:));
   fprintf ('%s against %s: %.3g px at worst, %.3g px on average over %d pixels\n', ...

@@ -70,17 +70,16 @@ k1 = -0.08;  k2 = 0.015;
 p1 = 1e-3;   p2 = 1e-3;
 gamma1 = 300;  gamma2 = 300;
 u0 = 320;  v0 = 240;
-calib = [xi k1 k2 p1 p2 0 gamma1 gamma2 u0 v0 0 0 0 width height];
 
 calib_file = fullfile (output_dir, 'catadioptric_demo.dat');
-fid = fopen (calib_file, 'w');
-fwrite (fid, calib, 'double', 0, 'ieee-le');
-fclose (fid);
-
+CataCamera.write_calibration (calib_file, 'xi', xi, 'k1', k1, 'k2', k2, 'p1', p1, 'p2', p2, ...
+                              'gamma1', gamma1, 'gamma2', gamma2, 'u0', u0, 'v0', v0, ...
+                              'image_size', [width height]);
 cam = CataCamera (calib_file);
 
-% Every pixel, as 480 x 640 arrays: one module call lifts them all.
-[u, v] = meshgrid (0:width-1, 0:height-1);
+% Every pixel of the camera's image, as 480 x 640 arrays: one module call
+% lifts them all.
+[u, v] = meshgrid (0:cam.width-1, 0:cam.height-1);
 n = numel (u);
 
 t0 = tic ();

@@ -15,9 +15,8 @@ function P = lift_pixels_csv (calib_file, pixel_file, ray_file)
 
   cam = CataCamera (calib_file);
   uv = dlmread (pixel_file, ',');
-  % One call for the whole list: the columns go in as they are.
-  [X, Y, Z] = cam.lift_sphere (uv(:, 1), uv(:, 2));
-  P = [X Y Z];
+  % One call for the whole list: N x 2 pixels in, N x 3 points out.
+  P = cam.lift_sphere (uv);
   if (nargin > 2)
     dlmwrite (ray_file, P, 'precision', '%.17g');
   end

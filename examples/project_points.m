@@ -13,10 +13,10 @@ function [uv, J] = project_points (cam, P)
 %       [uv, J] = project_points (cam, P);
 %       % J(:, :, 2) * dP is the pixel motion for a small motion dP of point 2.
 
-  [u, v, dudx, dvdx, dudy, dvdy, dudz, dvdz] = cam.space2plane (P(:, 1), P(:, 2), P(:, 3));
-  uv = [u v];
-  % The module hands the Jacobian out column by column: d/dx, d/dy, d/dz,
-  % the u row before the v row in each.
-  n = numel (u);
-  J = reshape ([dudx dvdx dudy dvdy dudz dvdz].', 2, 3, n);
+  % The matrix form of space2plane: the rows of P in, N x 2 pixels and the
+  % 2 x 3 x N Jacobians out.  The same from the coordinate form:
+  %   [u, v, dudx, dvdx, dudy, dvdy, dudz, dvdz] = cam.space2plane (P(:, 1), P(:, 2), P(:, 3));
+  %   uv = [u v];
+  %   J = reshape ([dudx dvdx dudy dvdy dudz dvdz].', 2, 3, numel (u));
+  [uv, J] = cam.space2plane (P);
 end

@@ -4,8 +4,8 @@
 # The tarball holds DESCRIPTION, INDEX, COPYING (the project's LICENSE) and
 # NEWS, src/ with the Makefile, the project's sources for the three modules
 # and the modules' help files (src/help), and inst/ with the classes and the
-# examples (inst/examples, not on the path; the demo is installed as
-# catadioptric_demo.m, since demo.m would hide Octave's demo function).
+# examples (inst/examples, not on the path; the demo is installed on the
+# path as catadioptric_demo.m, since demo.m would hide Octave's demo function).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$1"
@@ -30,7 +30,7 @@ done
 cp "$root"/matlab/*.m "$pkg/inst/"
 cp -r "$root/matlab/private" "$pkg/inst/"
 cp "$root"/examples/*.m "$pkg/inst/examples/"
-mv "$pkg/inst/examples/demo.m" "$pkg/inst/examples/catadioptric_demo.m"
+mv "$pkg/inst/examples/demo.m" "$pkg/inst/catadioptric_demo.m"
 cp "$root/README.md" "$pkg/inst/"
 
 tarball=$out/$name-$version.tar.gz

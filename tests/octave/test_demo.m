@@ -123,6 +123,15 @@
 %!   assert (numel (dir (out_dir)), 2);
 %! endfor
 
+## compare_cameras covers the region of interest of camera A's file, here
+## (100, 50) to (420, 290): 8 x 6 pixels at a spacing of 40.
+%!test
+%! small = fullfile (d, "small.dat");
+%! CataCamera.write_calibration (small, "xi", 0.9, "k1", -0.08, "k2", 0.015, "p1", 0, "p2", 0, ...
+%!                               "gamma1", 300, "gamma2", 300, "u0", 260, "v0", 170, "roi", [100 50 420 290]);
+%! out = evalc ("[worst, average] = compare_cameras (small, small, 40);");
+%! assert (! isempty (strfind (out, "0 px at worst, 0 px on average over 48 pixels")));
+
 %!test
 %! rmpath (d);
 %! confirm_recursive_rmdir (false, "local");

@@ -42,9 +42,14 @@
 %!     "printf ('refined %%g %%g %%g\\n', round (1e9 * [Xr, Yr, Zr]) / 1e9 + 0);\n" ...
 %!     "cams = OmniLines ([0.5 0.8], 0, 0, 0, 0, 500, 500, 320, 240);\n" ...
 %!     "printf ('results %%g %%g %%g %%g %%g\\n', round (1e9 * [X, Y, Z, cams.stepNormalisedPlane(1)]) / 1e9 + 0);\n" ...
-%!     "clear cam cams\n"], d, tarball);
+%!     "clear cam cams\n" ...
+%!     "printf ('which demo %%s\\n', which ('demo'));\n" ...
+%!     "output_dir = pwd ();  catadioptric_demo\n" ...
+%!     "addpath (fullfile (fileparts (which ('CataCamera')), 'examples'));\n" ...
+%!     "printf ('which example %%s\\n', which ('compare_cameras'));\n" ...
+%!     "compare_cameras ('c.dat', 'c.dat', 80);\n"], d, tarball);
 %!   [out, err, status] = octave_child (code);
-%!   assert (status, 0);
+%!   assert (status == 0, "child failed: %s", err);
 %!
 %!   ## Classes from the package folder, modules from its architecture folder.
 %!   for name = {"CataCamera", "OmniLines"}
@@ -57,12 +62,21 @@
 %!     assert (strncmp (where{1}, arch, numel (arch)));
 %!     assert (regexp (where{1}, [name{1} "\\.mex$"]) > 0);
 %!   endfor
+%!   ## The demo runs from the package under its own name, Octave's demo
+%!   ## stays Octave's, and the examples' folder goes on the path.
+%!   assert (! isempty (strfind (out, ["Figure written to " fullfile(d, "work", "catadioptric_demo.png") "\n"])));
+%!   where = regexp (out, "which demo (\\S+)", "tokens", "once");
+%!   assert (isempty (strfind (where{1}, "catadioptric")));
+%!   where = regexp (out, "which example (\\S+)", "tokens", "once");
+%!   assert (where{1}, fullfile (d, "share", "catadioptric-1.0.0", "examples", "compare_cameras.m"));
+%!   assert (! isempty (strfind (out, "c.dat against c.dat: 0 px at worst, 0 px on average over 48 pixels")));
 %!   ## xi = 1, no distortion: (720, 240) lies at (1, 0) on the plane and lifts to (1, 0, 0).
 %!   assert (! isempty (strfind (out, "results 1 0 0 0.002 0.002\n")));
 %!   ## The refined lift needs the classes' private helpers, shipped too.
 %!   assert (! isempty (strfind (out, "refined 1 0 0\n")));
-%!   assert (numel (strfind (out, "Destroying class CataCamera!")), 1);
-%!   assert (numel (strfind (out, "Destroying class OmniLines!")), 2);
+%!   before_demo = out(1:strfind (out, "which demo ") - 1);
+%!   assert (numel (strfind (before_demo, "Destroying class CataCamera!")), 1);
+%!   assert (numel (strfind (before_demo, "Destroying class OmniLines!")), 2);
 %!   assert (exist (fullfile (d, "home", "octave_packages"), "file"), 2);
 %!
 %!   after = "";

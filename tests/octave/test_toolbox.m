@@ -249,6 +249,10 @@
 %!   [u, v] = camera{1}.space2plane (X, Y, Z);
 %!   assert ([u v], [200 170], 0.5);
 %! endfor
+%! ## The residual of int16 pixels is that of doubles: 1.8855 px for this
+%! ## camera, where rounding the pixels to int16 made it 2.2361.
+%! [~, ~, ~, e] = cam.lift_sphere (int16 (630), int16 (470));
+%! assert (round (e * 1e4), 18855);
 %! o = OmniLines (0.9, -0.1, 0.01, 0, 0, 300, 300, uint8 (200), 240);
 %! d = OmniLines (0.9, -0.1, 0.01, 0, 0, 300, 300, 200, 240);
 %! assert (o.u0, 200);
