@@ -16,13 +16,25 @@ classdef CataCamera < UnifiedSphereCamera
 %   Calibration file: fifteen little-endian IEEE doubles, 120 bytes, no header:
 %       xi k1 k2 p1 p2 k5 gamma1 gamma2 u0 v0 alpha_c roi_min(2) roi_max(2)
 %   k5 and alpha_c are not modelled (a value other than 0 draws a warning and
-%   is ignored); the region of interest is printed and not used.  Write one with
-%       fid = fopen ('calib.dat', 'w');
-%       fwrite (fid, [xi k1 k2 p1 p2 0 gamma1 gamma2 u0 v0 0 0 0 640 480], ...
-%               'double', 0, 'ieee-le');
-%       fclose (fid);
-%   A missing file or one shorter than 120 bytes is an error ("Cannot open
-%   file 'NAME'." / "Calibration file 'NAME' is shorter than 120 bytes").
+%   is ignored); the module does not use the region of interest, the
+%   properties roi = [umin vmin umax vmax], width = umax - umin and
+%   height = vmax - vmin hold it.  A missing file or one shorter than 120
+%   bytes is an error ("Cannot open file 'NAME'." / "Calibration file 'NAME'
+%   is shorter than 120 bytes").
+%
+%   Making a calibration file, keeping a camera:
+%     CataCamera.write_calibration (file, params)
+%         params a struct or name-value pairs of xi k1 k2 p1 p2 gamma1 gamma2
+%         u0 v0 and image_size [width height] (region of interest (0, 0) to
+%         (width, height)) or roi [umin vmin umax vmax]; k5 = alpha_c = 0
+%     cam = CataCamera.from_intrinsics (K, D, xi, image_size, file)
+%         K = [gamma1 0 u0; 0 gamma2 v0; 0 0 1] (no skew), D = [k1 k2 p1 p2]
+%     [K, D, xi, image_size] = cam.intrinsics ()
+%     s = cam.parameters ()                    struct of doubles, with roi and
+%                                              file: save it in any format
+%     cam = CataCamera.from_parameters (s, file)   writes file, reads it back
+%   Refused values and files are errors catadioptric:calibrationFile and
+%   catadioptric:intrinsics.
 %
 %   Methods (every argument may be a single value or an array; arrays of one
 %   call must have the same size, single values serve every element, results
@@ -43,6 +55,24 @@ classdef CataCamera < UnifiedSphereCamera
 %     V = cam.getV ()                          1 x 11: xi k1 k2 p1 p2 0 0 gamma1 gamma2 u0 v0
 %   The read-only properties xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0 hold
 %   the parameters, file the name the camera was read from.
+%
+%   Matrix forms, beside the per-coordinate ones:
+%     [P, residual, steps] = cam.lift_sphere (uv, ...)   N x 2 pixels in, N x 3 out
+%     [R, residual, steps] = cam.lift_projective (uv, ...)
+%     [uv, J] = cam.space2plane (P)            N x 3 points in, N x 2 pixels
+%                                              and J 2 x 3 x N out
+%     d = cam.reprojectionDist (P1, P2)        rows of two N x 3 (or 1 x 3)
+%   A lifting method takes the matrix form when its second argument is an
+%   option name or absent: a 2 x 2 matrix is two pixels, a 2 x 3 one is
+%   refused.  Rows are always points: space2plane of a 3 x 3 matrix projects
+%   three points.
+%
+%   Integer classes count by their value (uint8 (200) is pixel 200; the raw
+%   module would read -56); complex values are refused.  The classes' own
+%   errors carry identifiers: catadioptric:arguments (what the method
+%   expects), catadioptric:complex, catadioptric:options; the module's
+%   errors keep their text.  disp (cam) shows the parameters, isvalid (cam)
+%   is false once delete (cam) has freed the camera.
 %
 %   Lifting runs a fixed number of undistortion steps (six for the sphere,
 %   eight for rays), so with strong distortion far from the principal point

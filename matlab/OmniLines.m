@@ -33,6 +33,15 @@ classdef OmniLines < UnifiedSphereCamera
 %     s = cam.stepNormalisedPlane (step_pix)   a length in pixels as a length
 %                                              on the normalised plane
 %     [dx, dy] = cam.distortion (mx_u, my_u)   displacement on the normalised plane
+%     s = cam.parameters ()                    the nine parameters as a struct of
+%                                              doubles, each of the cameras' shape
+%     cam = OmniLines.from_parameters (s)      the camera(s) again
+%   The matrix forms of CataCamera (help CataCamera) for an OmniLines of one
+%   camera: P = cam.lift_sphere (uv), [uv, J] = cam.space2plane (P) (J from
+%   central differences, to about 1e-10 of its size), d =
+%   cam.reprojectionDist (P1, P2).  Integer-class arguments and parameters
+%   count by their value, complex ones are refused, errors carry
+%   identifiers, disp and isvalid work as for CataCamera.
 %
 %   lift_projective: the module's own ray function hands nothing back, so the
 %   ray is derived from the module's lift_sphere as the sphere point divided

@@ -9,6 +9,9 @@ classdef UnifiedSphereCamera < handle
 %     delete (cam)                             frees the module object(s)
 %     cam.lift_sphere, cam.lift_projective     with the options of the refined lift
 %     cam.undist2plane, cam.reprojectionDist, cam.distortion
+%     cam.parameters, saveobj, disp, display   (subclasses add what is theirs)
+%   with the matrix forms of the lifting methods and reprojectionDist, the
+%   checks of private/real_arguments and errors catadioptric:... .
 %
 %   A subclass makes its module object(s) and then calls
 %   obj@UnifiedSphereCamera (MODULE, LIFTING, PTR, PARAMETERS): MODULE is the
