@@ -156,27 +156,29 @@ classdef CataCamera < UnifiedSphereCamera
       obj.height = obj.roi(4) - obj.roi(2);
     end
 
-    function varargout = space2plane (obj, varargin)
+    function varargout = space2plane (obj, x, y, z)
       % [u, v, dudx, dvdx, dudy, dvdy, dudz, dvdz] = cam.space2plane (x, y, z):
       % 3-D points to pixels, with the Jacobian of the pixel with respect to
       % the point.  Ask for as many outputs as you need.
       % [uv, J] = cam.space2plane (P): the rows of the N x 3 matrix P to the
       % N x 2 pixels uv, J 2 x 3 x N with J(:, :, k) = d(u, v) / d(x, y, z).
-      method = 'CataCamera.space2plane';
-      what = 'x, y, z (arrays of one size) or one N x 3 matrix';
       m = obj.module;
       r = cell (1, 8);
-      if (numel (varargin) == 3)
-        args = real_arguments (method, {'x', 'y', 'z'}, varargin);
-        [r{:}] = dioptre (m.id.space2plane, m.ptr, args{:});
+      if (nargin == 4)
+        % The checks of private/real_arguments, written out on the common path.
+        if (~(isreal (x) && isreal (y) && isreal (z)) || isinteger (x) || isinteger (y) || isinteger (z))
+          args = real_arguments ('CataCamera.space2plane', {'x', 'y', 'z'}, {x, y, z});
+          [x, y, z] = args{:};
+        end
+        [r{:}] = dioptre (m.id.space2plane, m.ptr, x, y, z);
         varargout = r(1:max (nargout, 1));
-      elseif (numel (varargin) == 1 && nargout <= 2)
-        [x, y, z] = point_rows (method, what, 'P', varargin{1});
+      elseif (nargin == 2 && nargout <= 2)
+        [x, y, z] = point_rows ('CataCamera.space2plane', expected, 'P', x);
         [r{:}] = dioptre (m.id.space2plane, m.ptr, x, y, z);
         columns = [r{3:8}];
         varargout = {[r{1} r{2}], reshape(columns.', 2, 3, numel (x))};
       else
-        expects (method, what);
+        expects ('CataCamera.space2plane', expected);
       end
     end
 
@@ -292,6 +294,11 @@ classdef CataCamera < UnifiedSphereCamera
                ['file ' obj.file]};
     end
   end
+end
+
+% What CataCamera.space2plane expects.
+function text = expected ()
+  text = 'x, y, z (arrays of one size) or one N x 3 matrix';
 end
 
 % The struct of the name-value pairs ARGS of METHOD.

@@ -89,7 +89,7 @@ classdef OmniLines < UnifiedSphereCamera
                                         'UniformOutput', false));
     end
 
-    function [u, v] = space2plane (obj, varargin)
+    function [u, v] = space2plane (obj, x, y, z)
       % [u, v] = cam.space2plane (x, y, z): 3-D points to pixels.
       % [uv, J] = cam.space2plane (P): the rows of the N x 3 matrix P to the
       % N x 2 pixels uv (one camera); J, 2 x 3 x N, is the Jacobian of
@@ -97,11 +97,14 @@ classdef OmniLines < UnifiedSphereCamera
       method = 'OmniLines.space2plane';
       what = 'x, y, z (arrays of one size) or one N x 3 matrix';
       m = obj.module;
-      if (numel (varargin) == 3)
-        args = real_arguments (method, {'x', 'y', 'z'}, varargin);
-        [u, v] = meridian (m.id.space2plane, m.ptr, args{:});
-      elseif (numel (varargin) == 1 && nargout <= 2)
-        [x, y, z] = point_rows (method, what, 'P', varargin{1});
+      if (nargin == 4)
+        if (~(isreal (x) && isreal (y) && isreal (z)) || isinteger (x) || isinteger (y) || isinteger (z))
+          args = real_arguments (method, {'x', 'y', 'z'}, {x, y, z});
+          [x, y, z] = args{:};
+        end
+        [u, v] = meridian (m.id.space2plane, m.ptr, x, y, z);
+      elseif (nargin == 2 && nargout <= 2)
+        [x, y, z] = point_rows (method, what, 'P', x);
         one_camera (obj, method);
         [pu, pv] = meridian (m.id.space2plane, m.ptr, x, y, z);
         u = [pu pv];

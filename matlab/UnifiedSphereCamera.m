@@ -88,22 +88,32 @@ classdef UnifiedSphereCamera < handle
       end
     end
 
-    function [X, Y, Z, residual, steps] = lift_sphere (obj, varargin)
+    function [X, Y, Z, residual, steps] = lift_sphere (obj, u, v, varargin)
       % [X, Y, Z] = cam.lift_sphere (u, v): pixels to points of the unit sphere.
       % [X, Y, Z, residual, steps] = cam.lift_sphere (u, v, 'Refine', true, ...):
       % refined to the tolerance, with the round-trip error in pixels and the
       % number of refinement steps of each pixel (see help CataCamera).
       % [P, residual, steps] = cam.lift_sphere (uv, ...): N x 2 pixels in,
       % N x 3 points out (private/pixel_arguments tells the forms apart).
-      if (numel (varargin) == 2 && nargout <= 3 && plain (varargin{1}) && plain (varargin{2}))
+      % The checks of private/real_arguments written out: a function call
+      % would cost as much as the module call of a few pixels.
+      if (nargin == 3 && nargout <= 3 && isreal (u) && isreal (v) && ~isinteger (u) && ~isinteger (v))
         m = obj.module;
-        [X, Y, Z] = m.call (m.id.lift_sphere, m.ptr, varargin{:});  % the plain lift costs what the module call costs
+        [X, Y, Z] = m.call (m.id.lift_sphere, m.ptr, u, v);  % the plain lift costs what the module call costs
         return;
       end
-      [X, Y, Z, residual, steps] = lifted (obj, 'lift_sphere', varargin, nargout);
+      switch (nargin)   % the arguments given, u and v among them when given
+        case 1
+          args = {};
+        case 2
+          args = {u};
+        otherwise
+          args = [{u, v}, varargin];
+      end
+      [X, Y, Z, residual, steps] = lifted (obj, 'lift_sphere', args, nargout);
     end
 
-    function [X, Y, Z, residual, steps] = lift_projective (obj, varargin)
+    function [X, Y, Z, residual, steps] = lift_projective (obj, u, v, varargin)
       % [X, Y, Z] = cam.lift_projective (u, v): pixels to projective rays; X and Y
       % are the undistorted plane point, the length carries no meaning.
       % [X, Y, Z, residual, steps] = cam.lift_projective (u, v, 'Refine', true, ...):
@@ -112,12 +122,20 @@ classdef UnifiedSphereCamera < handle
       % OmniLines' module hands no ray back: its rays are derived from
       % lift_sphere (see help OmniLines).
       m = obj.module;
-      if (numel (varargin) == 2 && nargout <= 3 && ~isempty (m.camera.ray) ...
-          && plain (varargin{1}) && plain (varargin{2}))
-        [X, Y, Z] = m.call (m.id.lift_projective, m.ptr, varargin{:});  % the plain lift costs what the module call costs
+      if (nargin == 3 && nargout <= 3 && ~isempty (m.camera.ray) ...
+          && isreal (u) && isreal (v) && ~isinteger (u) && ~isinteger (v))
+        [X, Y, Z] = m.call (m.id.lift_projective, m.ptr, u, v);  % the plain lift costs what the module call costs
         return;
       end
-      [X, Y, Z, residual, steps] = lifted (obj, 'lift_projective', varargin, nargout);
+      switch (nargin)   % the arguments given, u and v among them when given
+        case 1
+          args = {};
+        case 2
+          args = {u};
+        otherwise
+          args = [{u, v}, varargin];
+      end
+      [X, Y, Z, residual, steps] = lifted (obj, 'lift_projective', args, nargout);
     end
 
     function [u, v] = undist2plane (obj, varargin)
@@ -306,7 +324,3 @@ classdef UnifiedSphereCamera < handle
   end
 end
 
-% Whether x goes to the module as it is: real and not of an integer class.
-function yes = plain (x)
-  yes = isreal (x) && ~isinteger (x);
-end
