@@ -148,9 +148,14 @@ classdef CataCamera < UnifiedSphereCamera
       obj.file = file;
       % The module prints the region of interest and hands it out nowhere:
       % it is read here, from the file the module has just read whole.
+      % Should the file go in between, the region stays unknown (NaN).
+      values = NaN (15, 1);
       fid = fopen (file, 'r', 'ieee-le');
-      values = fread (fid, 15, 'double', 0, 'ieee-le');
-      fclose (fid);
+      if (fid >= 0)
+        read = fread (fid, 15, 'double', 0, 'ieee-le');
+        fclose (fid);
+        values(1:numel (read)) = read;
+      end
       obj.roi = values(12:15).';
       obj.width = obj.roi(3) - obj.roi(1);
       obj.height = obj.roi(4) - obj.roi(2);
