@@ -202,7 +202,11 @@ classdef UnifiedSphereCamera < handle
       % disp (cam): the camera's parameters in one short block, or that it
       % was deleted.
       if (~obj.holds_camera ())
-        fprintf ('  %s, deleted: its module object is freed\n', obj.heading ());
+        if (numel (obj.module.ptr) == 1)
+          fprintf ('  %s, deleted: its module object is freed\n', obj.heading ());
+        else
+          fprintf ('  %s, deleted: its module objects are freed\n', obj.heading ());
+        end
         return;
       end
       fprintf ('  %s\n', obj.heading ());

@@ -171,7 +171,7 @@
 %! delete (omni);
 %! assert ([isvalid(cam) isvalid(omni)], [false false]);
 %! assert (evalc ("disp (cam)"), "  CataCamera, deleted: its module object is freed\n");
-%! assert (evalc ("disp (omni)"), "  OmniLines of 3 cameras (1 x 3), deleted: its module object is freed\n");
+%! assert (evalc ("disp (omni)"), "  OmniLines of 3 cameras (1 x 3), deleted: its module objects are freed\n");
 %! assert (errors_of ({@() isvalid (42)}), {"catadioptric:arguments", "isvalid: expects a CataCamera or OmniLines object"});
 %! delete (f);
 
