@@ -28,6 +28,7 @@ if(BUILD_HOST_TESTS)
     ${model_root}/tests/model/test_omni_lines.cpp
     ${model_root}/tests/model/test_build_identity.cpp
     ${model_root}/tests/model/test_blocks.cpp
+    ${model_root}/tests/model/test_parameter_jacobian.cpp
     ${model_root}/tests/model/model_test_support.cpp
     ${model_root}/tests/model/command_window_capture.cpp)
   target_link_libraries(model_tests PRIVATE cata_camera omni_lines gtest_main)
