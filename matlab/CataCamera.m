@@ -316,6 +316,31 @@ function params = pairs (method, args)
   for k = 1:2:numel (args)
     params.(args{k}) = args{k+1};
   end
+
+  methods (Static)
+    function [cam, report] = calibrate (points, board, image_size, file, varargin)
+      % [cam, report] = CataCamera.calibrate (points, board, image_size, file, ...)
+      % fits the nine parameters and one pose per view to checkerboard
+      % corners, writes the calibration file FILE (region of interest the
+      % whole image) and returns the camera read from it.
+      %   points      cell array, one N x 2 matrix of 0-based pixels per view,
+      %               rows in the order of board; a row of NaN: not seen
+      %   board       N x 3 (or N x 2, z = 0) corner coordinates, any unit
+      %   image_size  [width height]
+      % Options: 'Fix' (cell of parameter names held at their start value),
+      % 'Initial' (struct of start values; without it k1, k2, p1, p2 start
+      % at 0), 'Robust' (default true: wrong corners are found with a robust
+      % loss and left out of the final plain least-squares fit), 'Verbose'.
+      % report: parameters, sigma (standard deviations from the plain
+      % least-squares covariance at the estimate), covariance, correlation,
+      % R (3 x 3 x V) and t (3 x V) with X_camera = R*X_board + t, rms and
+      % view_rms (pixels, inliers), residuals (observed minus projected),
+      % inliers (cell of N x 1 logical), iterations.  Views with fewer than
+      % four corners seen are skipped with a warning.  Errors carry
+      % identifiers catadioptric:calibrate:...; then no file is written.
+      [cam, report] = calibrate_camera (points, board, image_size, file, varargin{:});
+    end
+  end
 end
 
 % The camera of the module handle ptr for the lifting methods

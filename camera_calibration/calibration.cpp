@@ -1,0 +1,319 @@
+// The stages of a calibration:
+//   1. starts: for each of several values of xi across the model's range, a
+//      closed-form focal length, every view's pose from its corners'
+//      directions, the poses alone and then everything refined; the start
+//      that fits best (over the best 80 % of the corners, so that wrong
+//      corners do not decide) is kept and refined to convergence;
+//   2. robust (optional): a Cauchy loss whose scale comes from the median
+//      absolute residual, twice; corners farther than 5 robust standard
+//      deviations from their projection are outliers;
+//   3. plain least squares over the inliers, repeated while the outliers
+//      found at its optimum change (clean data: the plain optimum over all);
+//   4. the covariance at that optimum.
+// One thread and fixed orderings: the same input gives the same bits.
+#include "calibration.h"
+
+#include <ceres/ceres.h>
+#include <ceres/rotation.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "camera/unified_sphere.h"
+#include "covariance.h"
+#include "initial_guess.h"
+#include "reprojection.h"
+
+namespace calibration {
+
+namespace {
+
+using Pose = std::array<double, 6>;
+
+struct Estimate {
+  Vector9 parameters;
+  std::vector<Pose> poses;
+};
+
+constexpr double kStartXi[] = {0.3, 0.7, 1.0, 1.4, 2.0, 2.8};
+constexpr double kOutlierSigmas = 5.0;
+constexpr double kCauchySigmas = 3.0;
+constexpr double kLeastSigma = 1e-3;  // pixels: below this, corners are as exact as they come
+
+std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0) {
+  char text[200];
+  std::snprintf(text, sizeof text, pattern, a, b, c, d);
+  return text;
+}
+
+void say(const Problem& problem, const std::string& line) {
+  if (problem.log) problem.log(line + "\n");
+}
+
+// Pixel residual (observed minus projected) of every observation; NaN where
+// the projection is not finite.
+std::vector<std::array<double, 2>> residuals_of(const Problem& problem, const Estimate& e) {
+  const auto camera = camera_of(e.parameters.data());
+  std::vector<std::array<double, 2>> r(problem.observations.size());
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    const Observation& o = problem.observations[i];
+    const Point3 P = to_camera(e.poses[o.view].data(), problem.board[o.corner]);
+    const auto pixel = unified_sphere::project<unified_sphere::kDirect>(camera, P[0], P[1], P[2]);
+    r[i] = {o.u - pixel.u, o.v - pixel.v};
+  }
+  return r;
+}
+
+double distance(const std::array<double, 2>& r) { return std::hypot(r[0], r[1]); }
+
+// 1.4826 times the median absolute residual component: the standard
+// deviation of Gaussian noise, unmoved by a minority of wrong corners.
+double robust_sigma(const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used) {
+  std::vector<double> a;
+  for (std::size_t i = 0; i < r.size(); ++i)
+    if (used[i]) a.push_back(std::fabs(r[i][0])), a.push_back(std::fabs(r[i][1]));
+  if (a.empty()) return kLeastSigma;
+  const auto mid = a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2);
+  std::nth_element(a.begin(), mid, a.end());
+  const double s = 1.4826 * *mid;
+  return std::isfinite(s) ? std::max(s, kLeastSigma) : std::numeric_limits<double>::infinity();
+}
+
+// Mean squared distance over the best 80 % of the corners.
+double trimmed_score(const std::vector<std::array<double, 2>>& r) {
+  std::vector<double> d2;
+  for (const auto& x : r) {
+    const double d = x[0] * x[0] + x[1] * x[1];
+    d2.push_back(std::isfinite(d) ? d : std::numeric_limits<double>::infinity());
+  }
+  std::sort(d2.begin(), d2.end());
+  const std::size_t keep = std::max<std::size_t>(1, d2.size() * 4 / 5);
+  double sum = 0;
+  for (std::size_t i = 0; i < keep; ++i) sum += d2[i];
+  return sum / static_cast<double>(keep);
+}
+
+struct Solve {
+  bool poses_only = false;
+  double cauchy_scale = 0;  // 0: plain least squares
+  int max_iterations = 500;
+};
+
+// Runs the solver on the used observations; returns its iteration count.
+int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, const Solve& how,
+          bool must_converge) {
+  ceres::Problem::Options options;
+  options.loss_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
+  options.manifold_ownership = ceres::TAKE_OWNERSHIP;
+  ceres::Problem solver_problem(options);
+  std::unique_ptr<ceres::LossFunction> loss;
+  if (how.cauchy_scale > 0) loss = std::make_unique<ceres::CauchyLoss>(how.cauchy_scale);
+
+  std::vector<bool> view_used(problem.views, false);
+  for (std::size_t i = 0; i < problem.observations.size(); ++i) {
+    if (!used[i]) continue;
+    const Observation& o = problem.observations[i];
+    solver_problem.AddResidualBlock(new Reprojection(problem.board[o.corner], o.u, o.v),
+                                    loss.get(), e.parameters.data(), e.poses[o.view].data());
+    view_used[o.view] = true;
+  }
+  std::vector<int> fixed;
+  for (int k = 0; k < kParameters; ++k)
+    if (problem.fixed[k]) fixed.push_back(k);
+  if (how.poses_only || fixed.size() == kParameters) {
+    solver_problem.SetParameterBlockConstant(e.parameters.data());
+  } else if (!fixed.empty()) {
+    solver_problem.SetManifold(e.parameters.data(), new ceres::SubsetManifold(kParameters, fixed));
+  }
+
+  // The poses are eliminated first: each corner touches one pose, so the
+  // reduced system is that of the nine parameters.
+  auto ordering = std::make_shared<ceres::ParameterBlockOrdering>();
+  for (int v = 0; v < problem.views; ++v)
+    if (view_used[v]) ordering->AddElementToGroup(e.poses[v].data(), 0);
+  ordering->AddElementToGroup(e.parameters.data(), 1);
+
+  ceres::Solver::Options o;
+  o.linear_solver_type = ceres::DENSE_SCHUR;
+  o.linear_solver_ordering = ordering;
+  o.num_threads = 1;
+  o.max_num_iterations = how.max_iterations;
+  o.function_tolerance = 1e-15;
+  o.gradient_tolerance = 1e-14;
+  o.parameter_tolerance = 1e-14;
+  o.logging_type = ceres::SILENT;
+  o.minimizer_progress_to_stdout = false;
+  ceres::Solver::Summary summary;
+  ceres::Solve(o, &solver_problem, &summary);
+  if (must_converge && (summary.termination_type == ceres::FAILURE ||
+                        summary.termination_type == ceres::USER_FAILURE))
+    throw CalibrationFailure("Calibration failed: " + summary.message);
+  return static_cast<int>(summary.num_successful_steps + summary.num_unsuccessful_steps);
+}
+
+// The camera of one start: the given values, or the start's xi and focal length.
+Vector9 start_parameters(const Problem& problem, double xi, double gamma) {
+  const Vector9& g = problem.initial;
+  auto given = [&](int k, double otherwise) { return std::isnan(g[k]) ? otherwise : g[k]; };
+  return {given(0, xi),    given(1, 0.0),   given(2, 0.0),
+          given(3, 0.0),   given(4, 0.0),   given(5, gamma),
+          given(6, gamma), given(7, (problem.width - 1) / 2),
+          given(8, (problem.height - 1) / 2)};
+}
+
+// Every view's pose from the directions its corners lift to; false when a
+// view has too few corners that the start's camera can lift.
+bool start_poses(const Problem& problem, const BoardGeometry& geometry, const Vector9& p,
+                 std::vector<Pose>& poses) {
+  const auto camera = camera_of(p.data());
+  std::vector<std::vector<int>> corners(problem.views);
+  std::vector<std::vector<Point3>> directions(problem.views);
+  for (const Observation& o : problem.observations) {
+    const auto s = unified_sphere::lift_sphere<unified_sphere::kDirect>(camera, o.u, o.v);
+    if (!(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z))) continue;
+    corners[o.view].push_back(o.corner);
+    directions[o.view].push_back({s.x, s.y, s.z});
+  }
+  poses.assign(problem.views, Pose{});
+  for (int v = 0; v < problem.views; ++v)
+    if (!pose_from_directions(problem.board, geometry, corners[v], directions[v], poses[v]))
+      return false;
+  return true;
+}
+
+// The focal length of a camera with xi = 1, the median over the board's
+// lines in every view; NaN when no line gives one.
+double closed_form_focal(const Problem& problem, const BoardGeometry& geometry, double u0,
+                         double v0) {
+  const auto lines = board_lines(geometry);
+  std::vector<std::vector<const Observation*>> by_view(problem.views);
+  std::vector<int> line_of;
+  std::vector<double> focal;
+  const double scale = (problem.width + problem.height) / 2;
+  for (int v = 0; v < problem.views; ++v) {
+    std::vector<std::array<double, 2>> pixel_of(problem.board.size(),
+                                                {std::numeric_limits<double>::quiet_NaN(), 0});
+    for (const Observation& o : problem.observations)
+      if (o.view == v) pixel_of[o.corner] = {o.u, o.v};
+    for (const auto& line : lines) {
+      std::vector<std::array<double, 2>> pixels;
+      for (int c : line)
+        if (!std::isnan(pixel_of[c][0])) pixels.push_back(pixel_of[c]);
+      const double f = line_focal_length(pixels, u0, v0, scale);
+      if (std::isfinite(f)) focal.push_back(f);
+    }
+  }
+  if (focal.empty()) return std::numeric_limits<double>::quiet_NaN();
+  const auto mid = focal.begin() + static_cast<std::ptrdiff_t>(focal.size() / 2);
+  std::nth_element(focal.begin(), mid, focal.end());
+  return *mid;
+}
+
+// Stage 1: the best of the starts, refined to convergence.
+Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& iterations) {
+  const std::vector<bool> all(problem.observations.size(), true);
+  const Vector9& g = problem.initial;
+  const double u0 = std::isnan(g[7]) ? (problem.width - 1) / 2 : g[7];
+  const double v0 = std::isnan(g[8]) ? (problem.height - 1) / 2 : g[8];
+  const double focal_xi1 = closed_form_focal(problem, geometry, u0, v0);
+  say(problem, format("closed-form focal length at xi = 1: %.2f px", focal_xi1));
+
+  std::vector<double> xis(std::begin(kStartXi), std::end(kStartXi));
+  if (!std::isnan(g[0])) xis = {g[0]};
+  // Without a focal length from the lines, a few across the plausible range.
+  std::vector<double> focal_starts = {focal_xi1};
+  if (!std::isfinite(focal_xi1)) {
+    const double size = (problem.width + problem.height) / 2;
+    focal_starts = {0.25 * size, 0.5 * size, size, 2 * size};
+  }
+
+  bool found = false;
+  Estimate best;
+  double best_score = std::numeric_limits<double>::infinity();
+  for (double xi : xis) {
+    for (double f1 : focal_starts) {
+      Estimate e;
+      e.parameters = start_parameters(problem, xi, f1 * (1 + xi) / 2);
+      if (!start_poses(problem, geometry, e.parameters, e.poses)) {
+        say(problem, format("start xi = %.2f: a view has too few corners to place", xi));
+        continue;
+      }
+      Solve poses_only;
+      poses_only.poses_only = true;
+      poses_only.max_iterations = 20;
+      iterations += solve(problem, e, all, poses_only, false);
+      Solve joint;
+      joint.max_iterations = 50;
+      iterations += solve(problem, e, all, joint, false);
+      const double score = trimmed_score(residuals_of(problem, e));
+      say(problem, format("start xi = %.2f, gamma = %.1f: xi %.4f, rms of the best 80 %% %.4f px",
+                          xi, f1 * (1 + xi) / 2, e.parameters[0], std::sqrt(score)));
+      bool finite = std::isfinite(score);
+      for (double p : e.parameters) finite = finite && std::isfinite(p);
+      if (finite && score < best_score) best_score = score, best = e, found = true;
+    }
+  }
+  if (!found)
+    throw CalibrationFailure(
+        "Calibration failed: no start placed every view (the corners' pixels do not fit the "
+        "image size or the board)");
+  iterations += solve(problem, best, all, Solve{}, true);
+  return best;
+}
+
+std::vector<bool> inliers_of(const std::vector<std::array<double, 2>>& r, double sigma) {
+  std::vector<bool> in(r.size());
+  for (std::size_t i = 0; i < r.size(); ++i) in[i] = distance(r[i]) <= kOutlierSigmas * sigma;
+  return in;
+}
+
+}  // namespace
+
+Result calibrate(const Problem& problem) {
+  const BoardGeometry geometry = board_geometry(problem.board);
+  int iterations = 0;
+  Estimate e = best_start(problem, geometry, iterations);
+  std::vector<bool> used(problem.observations.size(), true);
+
+  if (problem.robust) {
+    double sigma = robust_sigma(residuals_of(problem, e), used);
+    for (int round = 0; round < 2; ++round) {
+      Solve robust;
+      robust.cauchy_scale = kCauchySigmas * sigma;
+      iterations += solve(problem, e, used, robust, true);
+      sigma = robust_sigma(residuals_of(problem, e), used);
+      say(problem, format("robust fit %.0f: robust sigma %.4f px", round + 1, sigma));
+    }
+    used = inliers_of(residuals_of(problem, e), sigma);
+    for (int round = 0; round < 3; ++round) {
+      iterations += solve(problem, e, used, Solve{}, true);
+      const auto r = residuals_of(problem, e);
+      const auto next = inliers_of(r, robust_sigma(r, std::vector<bool>(r.size(), true)));
+      if (next == used) break;
+      used = next;
+    }
+  }
+  // Without the robust stages this is the plain fit of stage 1, already converged.
+
+  Result result;
+  result.parameters = e.parameters;
+  for (double p : e.parameters)
+    if (!std::isfinite(p)) throw CalibrationFailure("Calibration failed: the estimate is not finite");
+  result.covariance = parameter_covariance(problem, e.parameters, e.poses, used);
+  for (const Pose& pose : e.poses) {
+    std::array<double, 9> R;
+    ceres::AngleAxisToRotationMatrix(pose.data(), R.data());  // column-major
+    result.rotations.push_back(R);
+    result.translations.push_back({pose[3], pose[4], pose[5]});
+  }
+  result.residuals = residuals_of(problem, e);
+  result.inliers = used;
+  result.iterations = iterations;
+  return result;
+}
+
+}  // namespace calibration

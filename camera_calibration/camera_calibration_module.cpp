@@ -1,0 +1,136 @@
+// Module camera_calibration: the calibration of the unified sphere camera
+// from views of a known board (calibration.h), on the binding skeleton.
+#include <cmath>
+#include <string>
+
+#include "calibration.h"
+#include "gateway.h"
+#include "whole_arrays.h"
+
+namespace camera_calibration_module {
+using namespace binding;
+using calibration::kParameters;
+
+// A whole number from 1 to `most` (0 for none), or -1.
+long index_of(double value, long most) {
+  if (!(value >= 1 && value <= static_cast<double>(most)) || value != std::floor(value)) return -1;
+  return static_cast<long>(value) - 1;
+}
+
+void require(bool ok, const char* message) {
+  if (!ok) fail(message);
+}
+
+// The problem of one call, every value checked: pixels M x 2 (a row of NaN is
+// a corner not seen), views and corners M values (1-based), board N x 3,
+// image size [w h], fixed and initial nine values each (initial: NaN for
+// none), options [robust verbose].
+calibration::Problem problem_of(block<double> pixels, block<double> views, block<double> corners,
+                                block<double> board, block<double> image_size,
+                                block<double> fixed, block<double> initial,
+                                block<double> options) {
+  const std::size_t m = pixels.rows;
+  require(pixels.cols == 2, "pixels must be an M x 2 matrix");
+  require(views.rows * views.cols == m && corners.rows * corners.cols == m,
+          "views and corners need one value per row of pixels");
+  require(board.cols == 3 && board.rows >= 1, "board must be an N x 3 matrix");
+  require(image_size.rows * image_size.cols == 2, "image_size must be [width height]");
+  require(fixed.rows * fixed.cols == kParameters && initial.rows * initial.cols == kParameters,
+          "fixed and initial need nine values each");
+  require(options.rows * options.cols == 2, "options must be [robust verbose]");
+
+  calibration::Problem p;
+  for (std::size_t i = 0; i < board.rows; ++i) {
+    const calibration::Point3 X = {board.data[i], board.data[board.rows + i],
+                                   board.data[2 * board.rows + i]};
+    require(std::isfinite(X[0]) && std::isfinite(X[1]) && std::isfinite(X[2]),
+            "board coordinates must be finite");
+    p.board.push_back(X);
+  }
+  p.width = image_size.data[0];
+  p.height = image_size.data[1];
+  require(p.width >= 1 && p.height >= 1 && p.width <= 1e9 && p.height <= 1e9,
+          "image_size must be two positive numbers");
+  const long most_views = static_cast<long>(m);
+  for (std::size_t i = 0; i < m; ++i) {
+    const long view = index_of(views.data[i], most_views);
+    const long corner = index_of(corners.data[i], static_cast<long>(board.rows));
+    require(view >= 0, "views must be whole numbers from 1 to the number of rows");
+    require(corner >= 0, "corners must be whole numbers from 1 to the number of board corners");
+    p.views = std::max(p.views, static_cast<int>(view) + 1);
+    p.observations.push_back({static_cast<int>(view), static_cast<int>(corner), pixels.data[i],
+                              pixels.data[m + i]});
+  }
+  for (int k = 0; k < kParameters; ++k) {
+    require(fixed.data[k] == 0 || fixed.data[k] == 1, "fixed values must be 0 or 1");
+    p.fixed[k] = fixed.data[k] == 1;
+    require(std::isnan(initial.data[k]) || std::isfinite(initial.data[k]),
+            "initial values must be finite or NaN");
+    p.initial[k] = initial.data[k];
+    require(!p.fixed[k] || k == 7 || k == 8 || !std::isnan(initial.data[k]) || (k >= 1 && k <= 4),
+            "a fixed xi, gamma1 or gamma2 needs an initial value");
+  }
+  p.robust = options.data[0] != 0;
+  if (options.data[1] != 0) p.log = [](const std::string& line) { mexPrintf("%s", line.c_str()); };
+  return p;
+}
+
+// The calibration over the seen corners; unseen rows get NaN residuals and
+// are no inliers.
+whole_arrays<7> calibrate(block<double> pixels, block<double> views, block<double> corners,
+                          block<double> board, block<double> image_size, block<double> fixed,
+                          block<double> initial, block<double> options) {
+  const calibration::Problem all =
+      problem_of(pixels, views, corners, board, image_size, fixed, initial, options);
+  calibration::Problem seen = all;
+  seen.observations.clear();
+  std::vector<std::size_t> row_of;
+  std::vector<bool> view_seen(all.views, false);
+  for (std::size_t i = 0; i < all.observations.size(); ++i) {
+    const auto& o = all.observations[i];
+    if (!(std::isfinite(o.u) && std::isfinite(o.v))) continue;
+    seen.observations.push_back(o);
+    row_of.push_back(i);
+    view_seen[o.view] = true;
+  }
+  require(!seen.observations.empty(), "no corner is seen");
+  for (int v = 0; v < all.views; ++v)
+    if (!view_seen[v]) fail("view " + std::to_string(v + 1) + " has no corner seen");
+
+  const calibration::Result r = calibration::calibrate(seen);
+
+  const std::size_t m = all.observations.size();
+  const auto V = static_cast<std::size_t>(all.views);
+  whole_arrays<7> out;
+  out[0] = {{1, kParameters}, std::vector<double>(r.parameters.begin(), r.parameters.end())};
+  out[1] = {{kParameters, kParameters},
+            std::vector<double>(r.covariance.begin(), r.covariance.end())};
+  out[2].dims = {3, 3, V};
+  for (const auto& R : r.rotations) out[2].values.insert(out[2].values.end(), R.begin(), R.end());
+  out[3].dims = {3, V};
+  for (const auto& t : r.translations) out[3].values.insert(out[3].values.end(), t.begin(), t.end());
+  out[4] = {{m, 2}, std::vector<double>(2 * m, std::nan(""))};
+  out[5] = {{m, 1}, std::vector<double>(m, 0.0)};
+  for (std::size_t k = 0; k < row_of.size(); ++k) {
+    out[4].values[row_of[k]] = r.residuals[k][0];
+    out[4].values[m + row_of[k]] = r.residuals[k][1];
+    out[5].values[row_of[k]] = r.inliers[k] ? 1.0 : 0.0;
+  }
+  out[6] = {{1, 1}, {static_cast<double>(r.iterations)}};
+  return out;
+}
+
+constexpr auto _wrap_calibrate = once(
+    "calibrate",
+    args(matrix("pixels"), matrix("views"), matrix("corners"), matrix("board"),
+         matrix("image_size"), matrix("fixed"), matrix("initial"), matrix("options")),
+    &calibrate);
+
+constexpr Wrapper wrappers[] = {entry<_wrap_calibrate>};
+
+}  // namespace camera_calibration_module
+
+void binding::module_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  gateway<calibration::CalibrationFailure>("camera_calibration", camera_calibration_module::wrappers,
+                                           nlhs, plhs, nrhs, prhs);
+}

@@ -1,0 +1,80 @@
+function [fixed, initial, robust, verbose] = calibration_options (options)
+% [fixed, initial, robust, verbose] = calibration_options (OPTIONS)
+%
+% Reads the name-value options of CataCamera.calibrate: Fix (a cell of
+% parameter names, or one name), Initial (a struct of starting values),
+% Robust and Verbose (true or false).  Names are case-insensitive.  Returns
+% FIXED as a 1 x 9 logical and INITIAL as 1 x 9 with NaN where no value was
+% given, in the order xi k1 k2 p1 p2 gamma1 gamma2 u0 v0.
+
+  names = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
+  id = 'catadioptric:calibrate:options';
+  fixed = false (1, 9);
+  initial = NaN (1, 9);
+  robust = true;
+  verbose = false;
+  if (mod (numel (options), 2) ~= 0)
+    error (id, 'Options of CataCamera.calibrate come in name-value pairs');
+  end
+  for k = 1:2:numel (options)
+    name = options{k};
+    value = options{k+1};
+    if (isstring (name) && isscalar (name))
+      name = char (name);
+    end
+    if (~ischar (name) || ~isrow (name))
+      error (id, 'Option names of CataCamera.calibrate are character vectors');
+    end
+    switch (lower (name))
+      case 'fix'
+        if (ischar (value) || isstring (value))
+          value = cellstr (value);
+        end
+        if (~iscellstr (value))
+          error (id, 'Option Fix is a cell array of parameter names');
+        end
+        for j = 1:numel (value)
+          at = find (strcmpi (value{j}, names));
+          if (isempty (at))
+            error (id, 'Option Fix: unknown parameter ''%s''; the parameters are %s', ...
+                   value{j}, strjoin (names, ', '));
+          end
+          fixed(at) = true;
+        end
+      case 'initial'
+        if (~isstruct (value) || ~isscalar (value))
+          error (id, 'Option Initial is a struct of starting values');
+        end
+        given = fieldnames (value);
+        for j = 1:numel (given)
+          at = find (strcmp (given{j}, names));
+          if (isempty (at))
+            error (id, 'Option Initial: unknown parameter ''%s''; the parameters are %s', ...
+                   given{j}, strjoin (names, ', '));
+          end
+          x = value.(given{j});
+          if (~isnumeric (x) || ~isscalar (x) || ~isreal (x) || ~isfinite (x))
+            error (id, 'Option Initial: %s must be a finite real number', given{j});
+          end
+          initial(at) = double (x);
+        end
+      case {'robust', 'verbose'}
+        if (~isscalar (value) || ~(islogical (value) || isnumeric (value)) ...
+            || ~(value == 0 || value == 1))
+          error (id, 'Option %s of CataCamera.calibrate must be true or false', name);
+        end
+        if (strcmpi (name, 'robust'))
+          robust = logical (value);
+        else
+          verbose = logical (value);
+        end
+      otherwise
+        error (id, ['Unknown option ''%s'' of CataCamera.calibrate; the options are ' ...
+                    'Fix, Initial, Robust and Verbose'], name);
+    end
+  end
+  needs = fixed & isnan (initial) & ismember (names, {'xi', 'gamma1', 'gamma2'});
+  if (any (needs))
+    error (id, 'Option Fix: a fixed %s needs its value in Initial', strjoin (names(needs), ', '));
+  end
+end
