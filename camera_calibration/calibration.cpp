@@ -1,9 +1,11 @@
 // The stages of a calibration:
 //   1. starts: for each of several values of xi across the model's range, a
 //      closed-form focal length, every view's pose from its corners'
-//      directions, the poses alone and then everything refined; the start
-//      that fits best (over the best 80 % of the corners, so that wrong
-//      corners do not decide) is kept and refined to convergence;
+//      directions, the poses alone and then everything refined to
+//      convergence; the start that fits best (each squared distance capped
+//      at 5 robust standard deviations, so that wrong corners do not
+//      decide) is kept: the starts end in different minima of a valley
+//      along xi, the focal lengths and k1;
 //   2. robust (optional): a Cauchy loss whose scale comes from the median
 //      absolute residual, twice; corners farther than 5 robust standard
 //      deviations from their projection are outliers;
@@ -83,18 +85,18 @@ double robust_sigma(const std::vector<std::array<double, 2>>& r, const std::vect
   return std::isfinite(s) ? std::max(s, kLeastSigma) : std::numeric_limits<double>::infinity();
 }
 
-// Mean squared distance over the best 80 % of the corners.
-double trimmed_score(const std::vector<std::array<double, 2>>& r) {
-  std::vector<double> d2;
+// The sum of squared distances with each term capped at (5 sigma)², sigma
+// the robust standard deviation of these residuals: the plain sum for clean
+// data, not decided by wrong corners otherwise.
+double capped_score(const std::vector<std::array<double, 2>>& r) {
+  const double sigma = robust_sigma(r, std::vector<bool>(r.size(), true));
+  const double cap = kOutlierSigmas * kOutlierSigmas * sigma * sigma;
+  double sum = 0;
   for (const auto& x : r) {
     const double d = x[0] * x[0] + x[1] * x[1];
-    d2.push_back(std::isfinite(d) ? d : std::numeric_limits<double>::infinity());
+    sum += std::isfinite(d) ? std::min(d, cap) : cap;
   }
-  std::sort(d2.begin(), d2.end());
-  const std::size_t keep = std::max<std::size_t>(1, d2.size() * 4 / 5);
-  double sum = 0;
-  for (std::size_t i = 0; i < keep; ++i) sum += d2[i];
-  return sum / static_cast<double>(keep);
+  return sum;
 }
 
 struct Solve {
@@ -231,13 +233,25 @@ Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& 
     focal_starts = {0.25 * size, 0.5 * size, size, 2 * size};
   }
 
+  // For xi > 1 the lift turns back at the fold, the pixel radius
+  // gamma / sqrt(xi² − 1): a start whose fold lies inside the corners could
+  // not place the views, so its focal length is raised to put every corner
+  // inside.
+  double farthest = 0;
+  for (const Observation& o : problem.observations)
+    farthest = std::max(farthest, std::hypot(o.u - u0, o.v - v0));
+  auto start_focal = [&](double xi, double f1) {
+    const double gamma = f1 * (1 + xi) / 2;
+    return xi > 1 ? std::max(gamma, 1.05 * farthest * std::sqrt(xi * xi - 1)) : gamma;
+  };
+
   bool found = false;
   Estimate best;
   double best_score = std::numeric_limits<double>::infinity();
   for (double xi : xis) {
     for (double f1 : focal_starts) {
       Estimate e;
-      e.parameters = start_parameters(problem, xi, f1 * (1 + xi) / 2);
+      e.parameters = start_parameters(problem, xi, start_focal(xi, f1));
       if (!start_poses(problem, geometry, e.parameters, e.poses)) {
         say(problem, format("start xi = %.2f: a view has too few corners to place", xi));
         continue;
@@ -246,12 +260,10 @@ Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& 
       poses_only.poses_only = true;
       poses_only.max_iterations = 20;
       iterations += solve(problem, e, all, poses_only, false);
-      Solve joint;
-      joint.max_iterations = 50;
-      iterations += solve(problem, e, all, joint, false);
-      const double score = trimmed_score(residuals_of(problem, e));
-      say(problem, format("start xi = %.2f, gamma = %.1f: xi %.4f, rms of the best 80 %% %.4f px",
-                          xi, f1 * (1 + xi) / 2, e.parameters[0], std::sqrt(score)));
+      iterations += solve(problem, e, all, Solve{}, false);
+      const double score = capped_score(residuals_of(problem, e));
+      say(problem, format("start xi = %.2f, gamma = %.1f: xi %.4f, capped sum of squares %.6g",
+                          xi, start_focal(xi, f1), e.parameters[0], score));
       bool finite = std::isfinite(score);
       for (double p : e.parameters) finite = finite && std::isfinite(p);
       if (finite && score < best_score) best_score = score, best = e, found = true;
@@ -261,7 +273,6 @@ Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& 
     throw CalibrationFailure(
         "Calibration failed: no start placed every view (the corners' pixels do not fit the "
         "image size or the board)");
-  iterations += solve(problem, best, all, Solve{}, true);
   return best;
 }
 
@@ -269,6 +280,26 @@ std::vector<bool> inliers_of(const std::vector<std::array<double, 2>>& r, double
   std::vector<bool> in(r.size());
   for (std::size_t i = 0; i < r.size(); ++i) in[i] = distance(r[i]) <= kOutlierSigmas * sigma;
   return in;
+}
+
+// A fit is refused when it is not a camera (a focal length that is not
+// positive, values that are not finite) or when the corners do not follow
+// the model at all: a robust standard deviation above 1 % of the image's
+// diagonal is far beyond any corner detector's error and means views whose
+// rows are not in the board's order, or corners of something else.
+void check_fit(const Problem& problem, const Estimate& e, const std::vector<bool>& used) {
+  for (double p : e.parameters)
+    if (!std::isfinite(p)) throw CalibrationFailure("Calibration failed: the estimate is not finite");
+  if (!(e.parameters[5] > 0 && e.parameters[6] > 0))
+    throw CalibrationFailure("Calibration failed: the fit ended at a focal length that is not positive");
+  const double sigma = robust_sigma(residuals_of(problem, e), used);
+  const double diagonal = std::hypot(problem.width, problem.height);
+  if (!(sigma <= 0.01 * diagonal))
+    throw CalibrationFailure(
+        format("Calibration failed: the corners do not fit the camera model (their robust "
+               "standard deviation is %.3g px, %.2g %% of the image diagonal); check that the "
+               "rows of every view follow the board's order",
+               sigma, 100 * sigma / diagonal));
 }
 
 }  // namespace
@@ -299,10 +330,9 @@ Result calibrate(const Problem& problem) {
   }
   // Without the robust stages this is the plain fit of stage 1, already converged.
 
+  check_fit(problem, e, used);
   Result result;
   result.parameters = e.parameters;
-  for (double p : e.parameters)
-    if (!std::isfinite(p)) throw CalibrationFailure("Calibration failed: the estimate is not finite");
   result.covariance = parameter_covariance(problem, e.parameters, e.poses, used);
   for (const Pose& pose : e.poses) {
     std::array<double, 9> R;

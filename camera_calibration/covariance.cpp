@@ -94,10 +94,14 @@ std::array<double, kParameters * kParameters> parameter_covariance(
   Sf = 0.5 * (Sf + Sf.transpose());
   Eigen::VectorXd direction;
   if (smallest_scaled_eigenvalue(Sf, direction) < kSingular) {
-    Eigen::Index worst;
-    direction.cwiseAbs().maxCoeff(&worst);
-    throw CalibrationFailure(std::string("Degenerate calibration: the views do not determine ") +
-                             kNames[free[worst]] + " (the covariance is singular)");
+    // The parameters that take part in the undetermined combination.
+    const double largest = direction.cwiseAbs().maxCoeff();
+    std::string names;
+    for (Eigen::Index a = 0; a < m; ++a)
+      if (std::fabs(direction(a)) >= 0.25 * largest)
+        names += std::string(names.empty() ? "" : ", ") + kNames[free[a]];
+    throw CalibrationFailure("Degenerate calibration: the views do not determine " + names +
+                             " (the covariance is singular)");
   }
   const double variance = sse / static_cast<double>(residuals - unknowns);
   const Eigen::MatrixXd C = Sf.ldlt().solve(Eigen::MatrixXd::Identity(m, m)) * variance;

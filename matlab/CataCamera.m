@@ -318,7 +318,7 @@ function params = pairs (method, args)
   end
 
   methods (Static)
-    function [cam, report] = calibrate (points, board, image_size, file, varargin)
+    function [cam, report] = calibrate (varargin)
       % [cam, report] = CataCamera.calibrate (points, board, image_size, file, ...)
       % fits the nine parameters and one pose per view to checkerboard
       % corners, writes the calibration file FILE (region of interest the
@@ -338,7 +338,7 @@ function params = pairs (method, args)
       % inliers (cell of N x 1 logical), iterations.  Views with fewer than
       % four corners seen are skipped with a warning.  Errors carry
       % identifiers catadioptric:calibrate:...; then no file is written.
-      [cam, report] = calibrate_camera (points, board, image_size, file, varargin{:});
+      [cam, report] = calibrate_camera (varargin{:});
     end
   end
 end

@@ -1,19 +1,21 @@
-## [points, board, R, t] = synthetic_views (p, image_size, nviews, noise, seed, field)
+## [points, board, R, t, clean] = synthetic_views (p, image_size, nviews, noise, seed, field)
 ## A synthetic calibration set: a 9 x 7 board of 30 mm squares seen NVIEWS
 ## times by the camera of parameters P (xi k1 k2 p1 p2 gamma1 gamma2 u0 v0),
 ## with Gaussian corner noise of NOISE pixels (per coordinate) and the
 ## random generator seeded with SEED.  The boards face the camera at 0.25 to
 ## 0.6 m, tilted up to 35 degrees, their centres up to FIELD degrees off the
 ## axis.  Corners outside the image or beyond what the camera sees are NaN
-## rows, so views are partial.  The pixels are computed here from the
-## model's formulas, not by the modules.
-function [points, board, R, t] = synthetic_views (p, image_size, nviews, noise, seed, field)
+## rows, so views are partial; CLEAN holds the same pixels without noise.
+## The pixels are computed here from the model's formulas, not by the
+## modules.
+function [points, board, R, t, clean] = synthetic_views (p, image_size, nviews, noise, seed, field)
   [bx, by] = meshgrid (0:8, 0:6);
   board = [bx(:), by(:), zeros(numel (bx), 1)] * 0.03;
   board(:, 1:2) -= mean (board(:, 1:2));
   rand ("seed", seed);
   randn ("seed", seed);
   points = cell (1, nviews);
+  clean = cell (1, nviews);
   R = zeros (3, 3, nviews);
   t = zeros (3, nviews);
   v = 0;
@@ -44,6 +46,8 @@ function [points, board, R, t] = synthetic_views (p, image_size, nviews, noise, 
     uv(! inside, :) = NaN;
     v += 1;
     points{v} = uv;
+    clean{v} = [u(:), vv(:)];
+    clean{v}(! inside, :) = NaN;
     R(:, :, v) = Rv;
     t(:, v) = tv;
   endwhile

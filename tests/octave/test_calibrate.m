@@ -1,0 +1,261 @@
+## CataCamera.calibrate on synthetic views rendered here from the model's
+## formulas (synthetic_views): the fit reaches the optimum, its standard
+## deviations cover the truth, wrong corners are found, the file and the
+## camera hold the estimate; options, determinism and bad input.
+
+%!function [points, board, outlier, clean] = data_set (p, image_size, nviews, noise, seed, field, fraction)
+%!  [points, board, ~, ~, clean] = synthetic_views (p, image_size, nviews, noise, seed, field);
+%!  outlier = cell (1, nviews);
+%!  rand ("seed", seed + 1000);
+%!  for v = 1:nviews
+%!    seen = find (! isnan (points{v}(:, 1)));
+%!    pick = seen(rand (numel (seen), 1) < fraction);
+%!    angle = 2 * pi * rand (numel (pick), 1);
+%!    size_px = 8 + 22 * rand (numel (pick), 1);
+%!    points{v}(pick, :) += [size_px .* cos(angle), size_px .* sin(angle)];
+%!    outlier{v} = false (rows (board), 1);
+%!    outlier{v}(pick) = true;
+%!  endfor
+%!endfunction
+
+%!function values = file_values (file)
+%!  fid = fopen (file, "r");
+%!  values = fread (fid, Inf, "double", 0, "ieee-le").';
+%!  fclose (fid);
+%!endfunction
+
+%!function v = as_vector (s)
+%!  v = [s.xi s.k1 s.k2 s.p1 s.p2 s.gamma1 s.gamma2 s.u0 s.v0];
+%!endfunction
+
+## The sets: narrow and wide fields of view, xi below, at and above 1, 5 to
+## 25 views, partial views (corners outside the image are NaN), 2 % gross
+## outliers in two of them.
+%!test
+%! sets = {
+%!   "narrow, xi 0.8",       [0.8 -0.05 0.01 1e-3 -1e-3 720 725 320 240],      [640 480],   15, 0.3, 30,  0,    1
+%!   "xi 1",                 [1.0 -0.1 0.02 1e-3 5e-4 400 402 512 384],        [1024 768],  15, 0.5, 70,  0,    2
+%!   "wide, xi 1.7",         [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512],       [1280 1024], 25, 0.5, 95,  0,    3
+%!   "wide, xi 2.4",         [2.4 -0.05 0.01 1e-3 1e-3 1000 1000 1224 1024],   [2448 2048], 20, 1.0, 100, 0,    4
+%!   "five views",           [0.9 -0.15 0.03 0 0 350 350 320 240],             [640 480],   5,  0.3, 80,  0,    8
+%!   "outliers, xi 1.2",     [1.2 -0.1 0.02 1e-3 -1e-3 500 505 640 480],       [1280 960],  15, 0.5, 80,  0.02, 6
+%!   "outliers, xi 0.9",     [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240],      [640 480],   12, 0.3, 70,  0.02, 7
+%! };
+%! for k = 1:rows (sets)
+%!   [name, p, image_size, nviews, noise, field, fraction, seed] = sets{k, :};
+%!   [points, board, outlier, clean] = data_set (p, image_size, nviews, noise, seed, field, fraction);
+%!   file = [tempname() ".dat"];
+%!   [cam, report] = CataCamera.calibrate (points, board, image_size, file);
+%!   estimate = as_vector (report.parameters);
+%!   sigma = as_vector (report.sigma);
+%!
+%!   observed = vertcat (points{:});
+%!   seen = ! isnan (observed(:, 1));
+%!   wrong = vertcat (outlier{:});
+%!   inlier = vertcat (report.inliers{:});
+%!   assert (isequal (inlier, seen & ! wrong), "%s: the flagged corners are the wrong ones", name);
+%!
+%!   ## The true parameters and poses are a feasible point.
+%!   residual = vertcat (report.residuals{:});
+%!   truth = observed - vertcat (clean{:});
+%!   sse = sum (sum (residual(inlier, :) .^ 2));
+%!   sse_true = sum (sum (truth(inlier, :) .^ 2));
+%!   assert (sse <= sse_true * (1 + 1e-12), "%s: sum of squares %.9g above the truth's %.9g", name, sse, sse_true);
+%!   assert (report.rms, sqrt (sse / nnz (inlier)), 1e-12);
+%!
+%!   z = (estimate - p) ./ sigma;
+%!   assert (all (abs (z) <= 4), "%s: |estimate - truth| / sigma = %s", name, mat2str (z, 3));
+%!
+%!   ## The file holds the estimate, the camera is the one read from it.
+%!   assert (file_values (file), [estimate(1:5) 0 estimate(6:9) 0 0 0 image_size]);
+%!   assert (cam.getV (), [estimate(1:5) 0 0 estimate(6:9)]);
+%!   assert (cam.file, file);
+%!
+%!   ## Residuals and poses against the module dioptre's projection.
+%!   for v = 1:nviews
+%!     R = report.R(:, :, v);
+%!     assert (R.' * R, eye (3), 1e-12);
+%!     assert (det (R), 1, 1e-12);
+%!     P = R * board.' + report.t(:, v);
+%!     [u, w] = cam.space2plane (P(1, :), P(2, :), P(3, :));
+%!     assert (report.residuals{v}, points{v} - [u.', w.'], 1e-7);
+%!     in = report.inliers{v};
+%!     assert (report.view_rms(v), sqrt (mean (sum (report.residuals{v}(in, :) .^ 2, 2))), 1e-12);
+%!   endfor
+%!   assert (diag (report.correlation), ones (9, 1), 1e-12);
+%!   assert (report.correlation, report.covariance ./ (sigma.' * sigma), 1e-12);
+%!   assert (report.iterations > 0);
+%!   clear cam;
+%!   delete (file);
+%! endfor
+
+## Robust on clean data is the plain least-squares optimum (to the solver's
+## convergence, far below sigma); with outliers
+## and Robust off every seen corner is an inlier and the fit is dragged.
+%!test
+%! p = [1.2 -0.1 0.02 1e-3 -1e-3 500 505 640 480];
+%! [points, board] = data_set (p, [1280 960], 12, 0.5, 11, 80, 0);
+%! f1 = [tempname() ".dat"];
+%! f2 = [tempname() ".dat"];
+%! [~, robust] = CataCamera.calibrate (points, board, [1280 960], f1);
+%! [~, plain] = CataCamera.calibrate (points, board, [1280 960], f2, "Robust", false);
+%! assert (all (vertcat (robust.inliers{:}) == ! isnan (vertcat (points{:})(:, 1))));
+%! assert (as_vector (robust.parameters), as_vector (plain.parameters), 1e-4 * as_vector (plain.sigma));
+%! [points, board, outlier] = data_set (p, [1280 960], 12, 0.5, 11, 80, 0.02);
+%! [~, dragged] = CataCamera.calibrate (points, board, [1280 960], f2, "robust", 0);
+%! assert (isequal (vertcat (dragged.inliers{:}), ! isnan (vertcat (points{:})(:, 1))));
+%! assert (dragged.rms > 2 * robust.rms);
+%! delete (f1);
+%! delete (f2);
+
+## Fix holds values exactly, with sigma 0; Initial sets the start.
+%!test
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = data_set (p, [640 480], 8, 0.3, 12, 70, 0);
+%! file = [tempname() ".dat"];
+%! cases = {
+%!   {"Fix", {"p1", "p2"}},                                        [4 5],   [0 0]
+%!   {"Fix", {"xi", "K2"}, "Initial", struct("xi", 0.9, "k2", 0.02)}, [1 3], [0.9 0.02]
+%!   {"Fix", "u0", "Initial", struct("u0", 321.25)},               8,      321.25
+%! };
+%! for k = 1:rows (cases)
+%!   [options, at, values] = cases{k, :};
+%!   [cam, report] = CataCamera.calibrate (points, board, [640 480], file, options{:});
+%!   estimate = as_vector (report.parameters);
+%!   sigma = as_vector (report.sigma);
+%!   assert (estimate(at), values);
+%!   assert (sigma(at), zeros (size (at)));
+%!   free = setdiff (1:9, at);
+%!   assert (all (sigma(free) > 0));
+%!   assert (all (abs (estimate(free) - p(free)) <= 4 * sigma(free)));
+%!   assert (cam.getV ()([1:5 8:11])(at), values);
+%!   assert (report.correlation(at, free), zeros (numel (at), numel (free)));
+%!   clear cam;
+%! endfor
+%! delete (file);
+
+## The same input gives the same bytes.
+%!test
+%! p = [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512];
+%! [points, board] = data_set (p, [1280 1024], 10, 0.5, 13, 95, 0.02);
+%! f1 = [tempname() ".dat"];
+%! f2 = [tempname() ".dat"];
+%! [~, r1] = CataCamera.calibrate (points, board, [1280 1024], f1);
+%! [~, r2] = CataCamera.calibrate (points, board, [1280 1024], f2);
+%! assert (isequaln (r1, r2));
+%! assert (isequal (fileread (f1), fileread (f2)));
+%! delete (f1);
+%! delete (f2);
+
+## A view with fewer than four corners seen is skipped with a warning that
+## names it; the others are calibrated.
+%!test
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = data_set (p, [640 480], 8, 0.3, 12, 70, 0);
+%! seen = find (! isnan (points{3}(:, 1)));
+%! points{3}(seen(4:end), :) = NaN;
+%! points{6}(:) = NaN;
+%! file = [tempname() ".dat"];
+%! lastwarn ("");
+%! [cam, report] = CataCamera.calibrate (points, board, [640 480], file);
+%! [message, id] = lastwarn ();
+%! assert (id, "catadioptric:calibrate:viewSkipped");
+%! assert (message, "Skipping view(s) 3, 6: fewer than four corners seen");
+%! assert (all (isnan (report.R(:, :, 3)(:))) && all (isnan (report.t(:, 6))));
+%! assert (! any (report.inliers{3}) && isnan (report.view_rms(6)));
+%! assert (all (isfinite (report.view_rms([1 2 4 5 7 8]))));
+%! clear cam;
+%! delete (file);
+
+## Bad input: an error with its identifier, and no file left behind (an
+## existing file keeps its bytes).
+%!test
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = data_set (p, [640 480], 6, 0.3, 14, 70, 0);
+%! narrow_p = [0.8 -0.05 0.01 1e-3 -1e-3 1800 1810 320 240];
+%! [narrow, narrow_board] = data_set (narrow_p, [640 480], 15, 0.3, 1, 12, 0);
+%! three = cellfun (@(x) [x, x(:, 1)], points, "UniformOutput", false);
+%! short = points;
+%! short{2} = short{2}(1:end-1, :);
+%! infinite = points;
+%! infinite{4}(find (! isnan (infinite{4}(:, 1)), 1), 1) = Inf;
+%! unseen = cellfun (@(x) NaN (size (x)), points, "UniformOutput", false);
+%! line = board;
+%! line(:, 2) = 0;
+%! missing_dir = fullfile (tempname (), "calib.dat");
+%! S = [640 480];
+%! cases = {
+%!   {5, board, S},                      "noViews"
+%!   {{}, board, S},                     "noViews"
+%!   {three, board, S},                  "viewShape"
+%!   {[points(1:2), {"abc"}], board, S}, "viewShape"
+%!   {infinite, board, S},               "viewShape"
+%!   {short, board, S},                  "countMismatch"
+%!   {points, board(:, [1 2 3 3]), S},   "board"
+%!   {points, [board(1:end-1, :); NaN 0 0], S}, "board"
+%!   {points, board, 640},               "imageSize"
+%!   {points, board, [0 480]},           "imageSize"
+%!   {points, board, [640.5 480]},       "imageSize"
+%!   {points, board, [NaN 480]},         "imageSize"
+%!   {unseen, board, S},                 "noCorners"
+%!   {points, line, S},                  "degenerate"
+%!   {narrow, narrow_board, S},          "degenerate"
+%!   {points, board, S, "Fix", {"zeta"}},    "options"
+%!   {points, board, S, "Fix", {"xi"}},      "options"
+%!   {points, board, S, "Robust", 2},        "options"
+%!   {points, board, S, "Initial"},          "options"
+%!   {points, board, S, "Initial", struct("gamma", 3)}, "options"
+%!   {points, board, S, "Speed", 1},         "options"
+%!   {points, board},                    "arguments"
+%! };
+%! existing = [tempname() ".dat"];
+%! fid = fopen (existing, "w");
+%! fwrite (fid, "keep");
+%! fclose (fid);
+%! for k = 1:rows (cases)
+%!   [args, id] = cases{k, :};
+%!   for target = {[tempname() ".dat"], existing}
+%!     call = args;
+%!     if (numel (call) >= 3)
+%!       call = [call(1:3), target, call(4:end)];
+%!     endif
+%!     try
+%!       CataCamera.calibrate (call{:});
+%!       error ("case %d (%s) did not fail", k, id);
+%!     catch err
+%!       assert (strcmp (err.identifier, ["catadioptric:calibrate:" id]), "case %d: %s %s", k, ...
+%!               err.identifier, err.message);
+%!     end_try_catch
+%!     if (strcmp (target{1}, existing))
+%!       assert (fileread (existing), "keep");
+%!     else
+%!       assert (! exist (target{1}, "file"), "case %d left a file", k);
+%!     endif
+%!   endfor
+%! endfor
+%! try
+%!   CataCamera.calibrate (points, board, S, missing_dir);
+%!   error ("an unwritable file did not fail");
+%! catch err
+%!   assert (err.identifier, "catadioptric:calibrate:file");
+%!   assert (err.message, sprintf ("Cannot write the calibration file '%s'", missing_dir));
+%! end_try_catch
+%! delete (existing);
+
+## Messages that say what is wrong.
+%!error <View 2 has 62 rows but the board has 63 corners>
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = synthetic_views (p, [640 480], 3, 0.3, 14, 70);
+%! points{2}(end, :) = [];
+%! CataCamera.calibrate (points, board, [640 480], [tempname() ".dat"]);
+%!error <Degenerate calibration: the board's corners are collinear>
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = synthetic_views (p, [640 480], 3, 0.3, 14, 70);
+%! board(:, 1) = 0;
+%! CataCamera.calibrate (points, board, [640 480], [tempname() ".dat"]);
+%!error <Calibration failed: the corners do not fit the camera model>
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = synthetic_views (p, [640 480], 6, 0.3, 14, 70);
+%! rand ("seed", 3);
+%! points = cellfun (@(x) rand (size (x)) .* [640 480], points, "UniformOutput", false);
+%! CataCamera.calibrate (points, board, [640 480], [tempname() ".dat"]);
