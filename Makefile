@@ -45,12 +45,13 @@ test: deps
 	env -u FUZZ_SECONDS ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 3 || status=1; \
 	exit $$status
 
-# The demo needs only the user set and the three Octave modules.
+# The demo needs only the user set and the four Octave modules.
 demo: user-deps
 	@$(MAKE) --no-print-directory build/octave/CMakeCache.txt
-	cmake --build build/octave --target dioptre meridian sampler -j $(JOBS)
+	cmake --build build/octave --target dioptre meridian sampler camera_calibration -j $(JOBS)
 	@mkdir -p build/demo
 	cd build/demo && octave-cli --no-gui --norc --quiet --no-history ../../examples/demo.m
+	cd build/demo && octave-cli --no-gui --norc --quiet --no-history ../../examples/calibrate_synthetic.m
 
 # The Octave package tarball, for pkg install.
 .PHONY: package

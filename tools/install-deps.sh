@@ -14,11 +14,13 @@ set -euo pipefail
 # turns them into PNG, and Octave's text renderer needs a font.
 user=(g++ cmake make octave octave-dev gnuplot ghostscript fonts-freefont-otf)
 # Libraries that the modules themselves link against join this list.
+user+=(libceres-dev pkg-config)  # the calibration module: Ceres Solver with Eigen
 
 # The 32-bit build, clang with its sanitizer and libFuzzer runtime, GoogleTest
 # (built from Debian's sources), readelf for the checks of the built modules.
 developer=(g++-multilib clang libclang-rt-14-dev googletest libgtest-dev binutils)
 # Libraries that only the benchmarks and comparisons use (OpenCV) join this list.
+developer+=(libopencv-contrib-dev)  # make bench: OpenCV's omnidir calibration beside ours
 
 case "${1:-}" in
   user) packages=("${user[@]}") ;;

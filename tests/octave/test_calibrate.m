@@ -259,3 +259,32 @@
 %! rand ("seed", 3);
 %! points = cellfun (@(x) rand (size (x)) .* [640 480], points, "UniformOutput", false);
 %! CataCamera.calibrate (points, board, [640 480], [tempname() ".dat"]);
+
+## The example behind `make demo`: the estimate within 4 sigma of the truth,
+## the fit at most the true camera's RMS, the ten wrong corners found and
+## nothing else, its two files where it says.
+%!test
+%! out_dir = tempname ();
+%! mkdir (out_dir);
+%! example = fullfile (getenv ("SOURCE_DIR"), "examples", "calibrate_synthetic.m");
+%! [out, err, status] = octave_child (sprintf ("addpath ('%s'); cd ('%s'); output_dir = '%s'; source ('%s');", ...
+%!                                             fullfile (getenv ("SOURCE_DIR"), "matlab"), ...
+%!                                             out_dir, out_dir, example));
+%! assert (status, 0, err);
+%! number = "[-+0-9.e]+";
+%! z = regexp (out, sprintf ("^(?:xi|k1|k2|p1|p2|gamma1|gamma2|u0|v0) +%s +%s +%s +(%s)$", ...
+%!                          number, number, number, number), "tokens", "lineanchors");
+%! z = cellfun (@(t) str2double (t{1}), z);
+%! assert (numel (z), 9);
+%! assert (all (abs (z) <= 4));
+%! rms = str2double (regexp (out, "RMS over the inliers: (\\S+) px \\(the true camera: (\\S+) px\\)", "tokens", "once"));
+%! assert (rms(1) <= rms(2));
+%! assert (! isempty (strfind (out, "Corners found wrong: 10 of the 10 made wrong, 0 others")));
+%! for f = {"calibrate_synthetic.dat", "calibrate_synthetic.png"}
+%!   file = fullfile (out_dir, f{1});
+%!   assert (! isempty (strfind (out, file)));
+%!   info = dir (file);
+%!   assert (info.bytes >= 120);
+%!   delete (file);
+%! endfor
+%! rmdir (out_dir);
