@@ -1,14 +1,14 @@
 // The stages of a calibration:
 //   1. starts: for each of several values of xi across the model's range, a
 //      closed-form focal length, every view's pose from its corners'
-//      directions, the poses alone and then everything refined to
-//      convergence; the start that fits best (each squared distance capped
-//      at 5 robust standard deviations, so that wrong corners do not
-//      decide) is kept: the starts end in different minima of a valley
-//      along xi, the focal lengths and k1;
+//      directions, the poses alone and then everything refined part of the
+//      way; the two that fit best (each squared distance capped at 5 robust
+//      standard deviations, so that wrong corners do not decide) are
+//      refined to convergence and the better is kept: the starts end in
+//      different minima of a valley along xi, the focal lengths and k1;
 //   2. robust (optional): a Cauchy loss whose scale comes from the median
-//      absolute residual, twice; corners farther than 5 robust standard
-//      deviations from their projection are outliers;
+//      absolute residual, by reweighting; corners farther than 5 robust
+//      standard deviations from their projection are outliers;
 //   3. plain least squares over the inliers, repeated while the outliers
 //      found at its optimum change (clean data: the plain optimum over all);
 //   4. the covariance at that optimum.
@@ -24,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "camera/unified_sphere.h"
 #include "covariance.h"
@@ -45,10 +46,16 @@ constexpr double kStartXi[] = {0.3, 0.7, 1.0, 1.4, 2.0, 2.8};
 constexpr double kOutlierSigmas = 5.0;
 constexpr double kCauchySigmas = 3.0;
 constexpr double kLeastSigma = 1e-3;  // pixels: below this, corners are as exact as they come
+constexpr int kPlacingIterations = 10;  // the poses alone, at a start
+constexpr int kStartIterations = 25;    // everything, at a start
+constexpr std::size_t kFinalists = 2;   // starts refined to convergence
+constexpr int kRobustRounds = 4;        // reweightings of the robust fit
+constexpr int kRobustIterations = 20;   // solver iterations per reweighting
 
 std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0) {
-  char text[200];
-  std::snprintf(text, sizeof text, pattern, a, b, c, d);
+  const int n = std::snprintf(nullptr, 0, pattern, a, b, c, d);
+  std::string text(n > 0 ? n : 0, '\0');
+  std::snprintf(text.data(), text.size() + 1, pattern, a, b, c, d);
   return text;
 }
 
@@ -101,28 +108,30 @@ double capped_score(const std::vector<std::array<double, 2>>& r) {
 
 struct Solve {
   bool poses_only = false;
-  double cauchy_scale = 0;  // 0: plain least squares
   int max_iterations = 500;
+  const std::vector<double>* weights = nullptr;  // per observation, on residual and Jacobian
 };
 
 // Runs the solver on the used observations; returns its iteration count.
 int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, const Solve& how,
           bool must_converge) {
-  ceres::Problem::Options options;
-  options.loss_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
-  options.manifold_ownership = ceres::TAKE_OWNERSHIP;
-  ceres::Problem solver_problem(options);
-  std::unique_ptr<ceres::LossFunction> loss;
-  if (how.cauchy_scale > 0) loss = std::make_unique<ceres::CauchyLoss>(how.cauchy_scale);
+  ceres::Problem solver_problem;
 
   std::vector<bool> view_used(problem.views, false);
+  std::vector<std::vector<ViewReprojection::Corner>> by_view(problem.views);
   for (std::size_t i = 0; i < problem.observations.size(); ++i) {
     if (!used[i]) continue;
     const Observation& o = problem.observations[i];
-    solver_problem.AddResidualBlock(new Reprojection(problem.board[o.corner], o.u, o.v),
-                                    loss.get(), e.parameters.data(), e.poses[o.view].data());
     view_used[o.view] = true;
+    by_view[o.view].push_back(
+        {problem.board[o.corner], o.u, o.v, how.weights ? (*how.weights)[i] : 1.0});
   }
+  for (int v = 0; v < problem.views; ++v)
+    if (!by_view[v].empty())
+      solver_problem.AddResidualBlock(new ViewReprojection(std::move(by_view[v])), nullptr,
+                                      e.parameters.data(), e.poses[v].data());
+  if (solver_problem.NumResidualBlocks() == 0)
+    throw CalibrationFailure("Calibration failed: no corner is left to fit");
   std::vector<int> fixed;
   for (int k = 0; k < kParameters; ++k)
     if (problem.fixed[k]) fixed.push_back(k);
@@ -245,9 +254,8 @@ Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& 
     return xi > 1 ? std::max(gamma, 1.05 * farthest * std::sqrt(xi * xi - 1)) : gamma;
   };
 
-  bool found = false;
-  Estimate best;
-  double best_score = std::numeric_limits<double>::infinity();
+  // Every start is refined part of the way; the best few go on to convergence.
+  std::vector<std::pair<double, Estimate>> tried;
   for (double xi : xis) {
     for (double f1 : focal_starts) {
       Estimate e;
@@ -256,23 +264,36 @@ Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& 
         say(problem, format("start xi = %.2f: a view has too few corners to place", xi));
         continue;
       }
-      Solve poses_only;
-      poses_only.poses_only = true;
-      poses_only.max_iterations = 20;
-      iterations += solve(problem, e, all, poses_only, false);
-      iterations += solve(problem, e, all, Solve{}, false);
+      Solve placing;
+      placing.poses_only = true;
+      placing.max_iterations = kPlacingIterations;
+      Solve fitting;
+      fitting.max_iterations = kStartIterations;
+      iterations += solve(problem, e, all, placing, false);
+      iterations += solve(problem, e, all, fitting, false);
       const double score = capped_score(residuals_of(problem, e));
       say(problem, format("start xi = %.2f, gamma = %.1f: xi %.4f, capped sum of squares %.6g",
                           xi, start_focal(xi, f1), e.parameters[0], score));
       bool finite = std::isfinite(score);
       for (double p : e.parameters) finite = finite && std::isfinite(p);
-      if (finite && score < best_score) best_score = score, best = e, found = true;
+      if (finite) tried.emplace_back(score, std::move(e));
     }
   }
-  if (!found)
+  if (tried.empty())
     throw CalibrationFailure(
         "Calibration failed: no start placed every view (the corners' pixels do not fit the "
         "image size or the board)");
+  std::stable_sort(tried.begin(), tried.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  Estimate best;
+  double best_score = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < tried.size() && k < kFinalists; ++k) {
+    Estimate& e = tried[k].second;
+    iterations += solve(problem, e, all, Solve{}, false);
+    const double score = capped_score(residuals_of(problem, e));
+    say(problem, format("converged: xi %.4f, capped sum of squares %.6g", e.parameters[0], score));
+    if (score < best_score) best_score = score, best = e;
+  }
   return best;
 }
 
@@ -311,14 +332,27 @@ Result calibrate(const Problem& problem) {
   std::vector<bool> used(problem.observations.size(), true);
 
   if (problem.robust) {
-    double sigma = robust_sigma(residuals_of(problem, e), used);
-    for (int round = 0; round < 2; ++round) {
+    // The Cauchy loss rho(s) = c²·log(1 + s/c²) by iteratively reweighted
+    // least squares: each round weighs every corner by rho'(s) = 1 / (1 +
+    // s/c²) at its current squared distance s, with c from the current
+    // robust standard deviation.
+    std::vector<double> weights(problem.observations.size());
+    double sigma = 0;
+    for (int round = 0; round < kRobustRounds; ++round) {
+      const auto r = residuals_of(problem, e);
+      sigma = robust_sigma(r, used);
+      const double c2 = kCauchySigmas * kCauchySigmas * sigma * sigma;
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        const double s = r[i][0] * r[i][0] + r[i][1] * r[i][1];
+        weights[i] = std::isfinite(s) ? std::sqrt(1.0 / (1.0 + s / c2)) : 0.0;
+      }
       Solve robust;
-      robust.cauchy_scale = kCauchySigmas * sigma;
+      robust.weights = &weights;
+      robust.max_iterations = kRobustIterations;
       iterations += solve(problem, e, used, robust, true);
-      sigma = robust_sigma(residuals_of(problem, e), used);
-      say(problem, format("robust fit %.0f: robust sigma %.4f px", round + 1, sigma));
+      say(problem, format("robust round %.0f: robust sigma %.4f px", round + 1, sigma));
     }
+    sigma = robust_sigma(residuals_of(problem, e), used);
     used = inliers_of(residuals_of(problem, e), sigma);
     for (int round = 0; round < 3; ++round) {
       iterations += solve(problem, e, used, Solve{}, true);

@@ -3,6 +3,7 @@
 #include <ceres/rotation.h>
 
 #include <cmath>
+#include <utility>
 
 #include "camera/parameter_jacobian.h"
 
@@ -26,50 +27,90 @@ Point3 to_camera(const double* pose, const Point3& X) {
   return {Y[0] + pose[3], Y[1] + pose[4], Y[2] + pose[5]};
 }
 
-bool Reprojection::Evaluate(double const* const* blocks, double* residuals,
-                            double** jacobians) const {
-  const double* parameters = blocks[0];
-  const double* pose = blocks[1];
-
-  // The rotated point and its derivatives with respect to the angle-axis
-  // vector, by forward differentiation of the rotation alone.
+// The rotation matrix by forward differentiation of the angle-axis formula
+// (which switches to its series near zero angle).
+PoseRotation pose_rotation(const double* pose) {
   using Jet = ceres::Jet<double, 3>;
   const Jet axis[3] = {Jet(pose[0], 0), Jet(pose[1], 1), Jet(pose[2], 2)};
-  const Jet X[3] = {Jet(X_[0]), Jet(X_[1]), Jet(X_[2])};
-  Jet Y[3];
-  ceres::AngleAxisRotatePoint(axis, X, Y);
-  const double P[3] = {Y[0].a + pose[3], Y[1].a + pose[4], Y[2].a + pose[5]};
+  Jet R[9];
+  ceres::AngleAxisToRotationMatrix(axis, ceres::RowMajorAdapter3x3(R));
+  PoseRotation p;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      p.R[r][c] = R[3 * r + c].a;
+      for (int a = 0; a < 3; ++a) p.dR[r][c][a] = R[3 * r + c].v[a];
+    }
+  for (int k = 0; k < 3; ++k) p.t[k] = pose[3 + k];
+  return p;
+}
 
-  const auto j = unified_sphere::project_with_parameter_jacobian(camera_of(parameters), P[0],
-                                                                 P[1], P[2]);
-  residuals[0] = j.u - u_;
-  residuals[1] = j.v - v_;
-  if (!std::isfinite(residuals[0]) || !std::isfinite(residuals[1])) return false;
-  if (jacobians == nullptr) return true;
-
-  bool finite = true;
-  if (jacobians[0] != nullptr) {
+bool corner_residual(const unified_sphere::Parameters& camera, const PoseRotation& pose,
+                     const Point3& X, double u, double v, double* residual,
+                     double* d_parameters, double* d_pose) {
+  double P[3];
+  for (int r = 0; r < 3; ++r)
+    P[r] = pose.R[r][0] * X[0] + pose.R[r][1] * X[1] + pose.R[r][2] * X[2] + pose.t[r];
+  const auto j = unified_sphere::project_with_parameter_jacobian(camera, P[0], P[1], P[2]);
+  residual[0] = j.u - u;
+  residual[1] = j.v - v;
+  bool finite = std::isfinite(residual[0]) && std::isfinite(residual[1]);
+  if (d_parameters != nullptr) {
     for (int k = 0; k < kParameters; ++k) {
-      jacobians[0][k] = j.du_dparameter[k];
-      jacobians[0][kParameters + k] = j.dv_dparameter[k];
+      d_parameters[k] = j.du_dparameter[k];
+      d_parameters[kParameters + k] = j.dv_dparameter[k];
       finite = finite && std::isfinite(j.du_dparameter[k]) && std::isfinite(j.dv_dparameter[k]);
     }
   }
-  if (jacobians[1] != nullptr) {
-    double* du = jacobians[1];
-    double* dv = jacobians[1] + kPose;
+  if (d_pose != nullptr) {
+    double* du = d_pose;
+    double* dv = d_pose + kPose;
     for (int a = 0; a < 3; ++a) {
-      du[a] = dv[a] = 0.0;
-      for (int c = 0; c < 3; ++c) {
-        du[a] += j.du_dpoint[c] * Y[c].v[a];
-        dv[a] += j.dv_dpoint[c] * Y[c].v[a];
-      }
+      double dP[3];  // ∂P/∂axis[a] = ∂R/∂axis[a]·X
+      for (int r = 0; r < 3; ++r)
+        dP[r] = pose.dR[r][0][a] * X[0] + pose.dR[r][1][a] * X[1] + pose.dR[r][2][a] * X[2];
+      du[a] = j.du_dpoint[0] * dP[0] + j.du_dpoint[1] * dP[1] + j.du_dpoint[2] * dP[2];
+      dv[a] = j.dv_dpoint[0] * dP[0] + j.dv_dpoint[1] * dP[1] + j.dv_dpoint[2] * dP[2];
       du[3 + a] = j.du_dpoint[a];
       dv[3 + a] = j.dv_dpoint[a];
     }
-    for (int k = 0; k < 2 * kPose; ++k) finite = finite && std::isfinite(jacobians[1][k]);
+    for (int k = 0; k < 2 * kPose; ++k) finite = finite && std::isfinite(d_pose[k]);
   }
   return finite;
+}
+
+bool Reprojection::Evaluate(double const* const* blocks, double* residuals,
+                            double** jacobians) const {
+  return corner_residual(camera_of(blocks[0]), pose_rotation(blocks[1]), X_, u_, v_, residuals,
+                         jacobians ? jacobians[0] : nullptr, jacobians ? jacobians[1] : nullptr);
+}
+
+ViewReprojection::ViewReprojection(std::vector<Corner> corners) : corners_(std::move(corners)) {
+  set_num_residuals(static_cast<int>(2 * corners_.size()));
+  mutable_parameter_block_sizes()->push_back(kParameters);
+  mutable_parameter_block_sizes()->push_back(kPose);
+}
+
+bool ViewReprojection::Evaluate(double const* const* blocks, double* residuals,
+                                double** jacobians) const {
+  const auto camera = camera_of(blocks[0]);
+  const PoseRotation pose = pose_rotation(blocks[1]);
+  double* d_parameters = jacobians ? jacobians[0] : nullptr;
+  double* d_pose = jacobians ? jacobians[1] : nullptr;
+  for (std::size_t i = 0; i < corners_.size(); ++i) {
+    const Corner& c = corners_[i];
+    double* r = residuals + 2 * i;
+    double* dp = d_parameters ? d_parameters + 2 * kParameters * i : nullptr;
+    double* dq = d_pose ? d_pose + 2 * kPose * i : nullptr;
+    if (!corner_residual(camera, pose, c.X, c.u, c.v, r, dp, dq)) return false;
+    if (c.weight != 1.0) {
+      r[0] *= c.weight, r[1] *= c.weight;
+      if (dp)
+        for (int k = 0; k < 2 * kParameters; ++k) dp[k] *= c.weight;
+      if (dq)
+        for (int k = 0; k < 2 * kPose; ++k) dq[k] *= c.weight;
+    }
+  }
+  return true;
 }
 
 }  // namespace calibration

@@ -1,11 +1,15 @@
-// The reprojection residual of one corner for the solver: the projected
-// pixel minus the observed one, with its Jacobian with respect to the nine
-// parameters (from the camera core) and to the view's pose, an angle-axis
-// rotation and a translation.
+// The reprojection residuals for the solver: projected minus observed pixel,
+// with the Jacobians with respect to the nine parameters (from the camera
+// core) and to the view's pose, an angle-axis rotation and a translation.
+// One view per residual block for the solver, so that the rotation and its
+// derivatives are computed once for all of the view's corners; one corner
+// for the covariance.
 #ifndef CAMERA_CALIBRATION_REPROJECTION_H
 #define CAMERA_CALIBRATION_REPROJECTION_H
 
 #include <ceres/ceres.h>
+
+#include <vector>
 
 #include "calibration.h"
 #include "camera/blocks.h"
@@ -20,6 +24,21 @@ unified_sphere::Parameters camera_of(const double* parameters);
 // X_camera = R(angle-axis)·X + t.
 Point3 to_camera(const double* pose, const Point3& X);
 
+// The rotation of a pose and its derivatives with respect to the angle-axis
+// vector: R[r][c] and dR[r][c][a] = ∂R[r][c]/∂axis[a].
+struct PoseRotation {
+  double R[3][3];
+  double dR[3][3][3];
+  double t[3];
+};
+PoseRotation pose_rotation(const double* pose);
+
+// Residual and Jacobian rows (u row, then v row) of one corner; false where
+// the projection or a derivative is not finite.
+bool corner_residual(const unified_sphere::Parameters& camera, const PoseRotation& pose,
+                     const Point3& X, double u, double v, double* residual,
+                     double* d_parameters, double* d_pose);
+
 class Reprojection final : public ceres::SizedCostFunction<2, kParameters, kPose> {
  public:
   Reprojection(const Point3& board_point, double u, double v)
@@ -32,6 +51,23 @@ class Reprojection final : public ceres::SizedCostFunction<2, kParameters, kPose
  private:
   Point3 X_;
   double u_, v_;
+};
+
+// Every corner of one view: 2·n residuals, each corner's two rows
+// multiplied by its weight (1 for plain least squares).
+class ViewReprojection final : public ceres::CostFunction {
+ public:
+  struct Corner {
+    Point3 X;
+    double u, v;
+    double weight;
+  };
+  explicit ViewReprojection(std::vector<Corner> corners);
+  bool Evaluate(double const* const* blocks, double* residuals,
+                double** jacobians) const override;
+
+ private:
+  std::vector<Corner> corners_;
 };
 
 }  // namespace calibration

@@ -18,3 +18,20 @@ if(FLAVOUR STREQUAL "octave")
 
   add_custom_target(bench_tools DEPENDS bench_classes ${bench_floor})
 endif()
+
+# bench/calibration.m compares CataCamera.calibrate with OpenCV's omnidir
+# calibration when OpenCV's contrib modules are installed (Debian's
+# libopencv-contrib-dev has no CMake package file: header and libraries are
+# looked up directly).
+if(FLAVOUR STREQUAL "octave")
+  find_path(OMNIDIR_INCLUDE_DIR opencv2/ccalib/omnidir.hpp PATH_SUFFIXES opencv4)
+  find_library(OPENCV_CCALIB opencv_ccalib)
+  find_library(OPENCV_CORE opencv_core)
+  if(OMNIDIR_INCLUDE_DIR AND OPENCV_CCALIB AND OPENCV_CORE)
+    add_executable(bench_omnidir EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_omnidir.cpp)
+    target_include_directories(bench_omnidir SYSTEM PRIVATE ${OMNIDIR_INCLUDE_DIR})
+    target_link_libraries(bench_omnidir PRIVATE ${OPENCV_CCALIB} ${OPENCV_CORE})
+    set_target_properties(bench_omnidir PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    add_dependencies(bench_tools bench_omnidir)
+  endif()
+endif()

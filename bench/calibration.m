@@ -1,0 +1,162 @@
+## CataCamera.calibrate against OpenCV's omnidir calibration, as `make bench`
+## prints it:
+##   octave-cli calibration.m BUILD_DIR
+## BUILD_DIR is the octave flavour's build folder (the modules, and
+## bench/bench_omnidir when OpenCV's contrib modules are installed).
+##
+## Eight synthetic checkerboard sets (15 to 25 views, 640 x 480 to
+## 2448 x 2048, xi 0.8 to 2.4, Gaussian corner noise 0.2 to 1 px, one set with
+## 2 % gross outliers), rendered by tests/octave/synthetic_views.  Each
+## calibration is timed as a user calls it (CataCamera.calibrate from Octave,
+## the peer's calibrate from C++), best of three, in this one process and its
+## children, pinned by the caller to one core.  Printed per set: the times and
+## their ratio, the RMS of each over the true inliers of the views it kept
+## (the peer drops views at its initialisation), the true camera's, the views
+## the peer kept, and xi of both with the truth, in standard deviations of
+## calibrate's estimate.
+
+args = argv ();
+build_dir = args{1};
+here = fileparts (mfilename ("fullpath"));
+addpath (build_dir);
+addpath (fullfile (here, "..", "matlab"));
+addpath (fullfile (here, "..", "tests", "octave"));
+peer = fullfile (build_dir, "bench", "bench_omnidir");
+have_peer = exist (peer, "file") == 2;
+
+names = {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"};
+## name, parameters, image size, views, noise, field (degrees), outliers, seed
+sets = {
+  "narrow 0.8", [0.8 -0.05 0.01 1e-3 -1e-3 720 725 320 240],         [640 480],   15, 0.2, 30,  0,    1
+  "xi 0.9",     [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240],         [640 480],   20, 0.3, 70,  0,    2
+  "xi 1.0",     [1.0 -0.1 0.02 1e-3 5e-4 400 402 512 384],           [1024 768],  15, 0.5, 75,  0,    3
+  "xi 1.2 out", [1.2 -0.1 0.02 1e-3 -1e-3 500 505 640 480],          [1280 960],  20, 0.5, 80,  0.02, 4
+  "xi 1.4",     [1.4 -0.12 0.03 8e-4 -5e-4 560 565 645 478],         [1280 1024], 25, 0.5, 90,  0,    5
+  "xi 1.7",     [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512],          [1280 1024], 25, 0.5, 95,  0,    6
+  "xi 2.0",     [2.0 -0.08 0.02 5e-4 5e-4 900 900 1024 768],         [2048 1536], 20, 0.8, 100, 0,    7
+  "xi 2.4",     [2.4 -0.05 0.01 1e-3 1e-3 1000 1000 1224 1024],      [2448 2048], 20, 1.0, 100, 0,    8
+};
+
+function [points, board, outlier, clean] = data_set (p, image_size, nviews, noise, seed, field, fraction)
+  [points, board, ~, ~, clean] = synthetic_views (p, image_size, nviews, noise, seed, field);
+  outlier = cell (1, nviews);
+  rand ("seed", seed + 1000);
+  for v = 1:nviews
+    seen = find (! isnan (points{v}(:, 1)));
+    pick = seen(rand (numel (seen), 1) < fraction);
+    angle = 2 * pi * rand (numel (pick), 1);
+    size_px = 8 + 22 * rand (numel (pick), 1);
+    points{v}(pick, :) += [size_px .* cos(angle), size_px .* sin(angle)];
+    outlier{v} = false (rows (board), 1);
+    outlier{v}(pick) = true;
+  endfor
+endfunction
+
+function write_set (file, points, board, image_size)
+  fid = fopen (file, "w");
+  fprintf (fid, "%d %d %d %d\n", image_size, numel (points), rows (board));
+  fprintf (fid, "%.17g %.17g %.17g\n", board.');
+  for v = 1:numel (points)
+    fprintf (fid, "%.17g %.17g\n", points{v}.');
+  endfor
+  fclose (fid);
+endfunction
+
+function R = rodrigues (w)
+  a = norm (w);
+  if (a == 0)
+    R = eye (3);
+    return;
+  endif
+  k = w / a;
+  K = [0 -k(3) k(2); k(3) 0 -k(1); -k(2) k(1) 0];
+  R = eye (3) + sin (a) * K + (1 - cos (a)) * K * K;
+endfunction
+
+## RMS of a camera (file) with poses R, t over the inlier corners of the views.
+function r = rms_over (cam, board, points, inlier, views, R, t)
+  sq = [];
+  for k = 1:numel (views)
+    v = views(k);
+    P = R(:, :, k) * board.' + t(:, k);
+    [u, w] = cam.space2plane (P(1, :), P(2, :), P(3, :));
+    d = points{v} - [u.', w.'];
+    sq = [sq; sum(d(inlier{v}, :) .^ 2, 2)];
+  endfor
+  r = sqrt (mean (sq));
+endfunction
+
+printf ("%-11s %5s %5s | %9s %9s %7s | %8s %8s %8s | %-22s %-16s\n", "set", "views", "peer", ...
+        "ours (s)", "peer (s)", "ratio", "rms ours", "rms peer", "rms true", ...
+        "xi truth / ours +- sd", "xi peer (z)");
+total_ours = 0;
+total_peer = 0;
+set_file = [tempname() ".txt"];
+calib_file = [tempname() ".dat"];
+peer_file = [tempname() ".dat"];
+for s = 1:rows (sets)
+  [name, p, image_size, nviews, noise, field, fraction, seed] = sets{s, :};
+  [points, board, outlier, clean] = data_set (p, image_size, nviews, noise, seed, field, fraction);
+  inlier = cellfun (@(uv, o) ! isnan (uv(:, 1)) & ! o, points, outlier, "UniformOutput", false);
+
+  best = Inf;
+  for run = 1:3
+    t0 = tic ();
+    [cam, report] = CataCamera.calibrate (points, board, image_size, calib_file);
+    best = min (best, toc (t0));
+    if (run < 3)
+      clear cam;
+    endif
+  endfor
+  total_ours += best;
+  rms_ours = rms_over (cam, board, points, inlier, 1:nviews, report.R, report.t);
+  truth_cam_file = [tempname() ".dat"];
+  fid = fopen (truth_cam_file, "w");
+  fwrite (fid, [p(1:5) 0 p(6:9) 0 0 0 image_size], "double", 0, "ieee-le");
+  fclose (fid);
+  truth = cell2mat (cellfun (@(uv, c, in) sum ((uv(in, :) - c(in, :)) .^ 2, 2), points, clean, ...
+                             inlier, "UniformOutput", false).');
+  rms_true = sqrt (mean (truth));
+  delete (truth_cam_file);
+  xi_sd = report.sigma.xi;
+  ours_text = sprintf ("%.2f / %.4f +- %.4f", p(1), report.parameters.xi, xi_sd);
+
+  peer_text = "(no OpenCV)";
+  peer_time = NaN;
+  rms_peer = NaN;
+  kept = NaN;
+  if (have_peer)
+    write_set (set_file, points, board, image_size);
+    [status, out] = system (sprintf ("'%s' '%s'", peer, set_file));
+    values = str2double (strsplit (strtrim (out)));
+    if (status != 0 || strncmp (out, "failed", 6) || any (isnan (values)))
+      peer_text = strtrim (out);
+    else
+      peer_time = values(1);
+      kept = values(3);
+      q = values(4:12);   # xi fx fy cx cy k1 k2 p1 p2
+      poses = reshape (values(13:end), 7, kept);
+      fid = fopen (peer_file, "w");
+      fwrite (fid, [q(1) q(6:9) 0 q(2:5) 0 0 0 image_size], "double", 0, "ieee-le");
+      fclose (fid);
+      peer_cam = CataCamera (peer_file);
+      R = zeros (3, 3, kept);
+      for k = 1:kept
+        R(:, :, k) = rodrigues (poses(2:4, k));
+      endfor
+      rms_peer = rms_over (peer_cam, board, points, inlier, poses(1, :), R, poses(5:7, :));
+      clear peer_cam;
+      total_peer += peer_time;
+      peer_text = sprintf ("%.4f (%+.1f)", q(1), (q(1) - p(1)) / xi_sd);
+    endif
+  endif
+  printf ("%-11s %5d %5d | %9.4f %9.4f %7.2f | %8.4f %8.4f %8.4f | %-22s %-16s\n", name, nviews, ...
+          kept, best, peer_time, peer_time / best, rms_ours, rms_peer, rms_true, ours_text, peer_text);
+  clear cam;
+endfor
+printf ("%-23s | %9.4f %9.4f %7.2f |\n", "total", total_ours, total_peer, total_peer / total_ours);
+for f = {set_file, calib_file, peer_file}
+  if (exist (f{1}, "file"))
+    delete (f{1});
+  endif
+endfor
