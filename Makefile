@@ -60,7 +60,9 @@ package:
 
 # The modules' speed against the same model as Octave code, the direct C++
 # loop over the classes and a trivial MEX call: one table, about a minute.
-# One thread; not part of `make test`.
+# One thread; not part of `make test`. The calibration bench runs pinned to
+# one core, BENCH_CPU (the last one unless set).
+BENCH_CPU ?= $(shell echo $$(( $$(nproc) - 1 )))
 .PHONY: bench
 bench: deps octave
 	cmake --build build/octave --target bench_tools -j $(JOBS)
@@ -70,6 +72,10 @@ bench: deps octave
 	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
 	  octave-cli --no-gui --norc --quiet --no-history bench/refinement_cost.m > build/refinement_cost.log
 	@grep -vE '^(xi = |No distortion|Destroying class)' build/refinement_cost.log
+	@echo "=== CataCamera.calibrate against OpenCV's omnidir calibration, on core $(BENCH_CPU)"
+	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 taskset -c $(BENCH_CPU) \
+	  octave-cli --no-gui --norc --quiet --no-history bench/calibration.m build/octave > build/calibration_bench.log
+	@grep -vE '^(xi = |No distortion|Destroying class)' build/calibration_bench.log
 
 # `make demo` and `make test` on an empty Debian 12 root, from the committed
 # tree; needs root and network, takes a while. Not part of `make test`.

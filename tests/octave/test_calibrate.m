@@ -288,3 +288,75 @@
 %!   delete (file);
 %! endfor
 %! rmdir (out_dir);
+
+## The module called directly: every malformed argument is an error with its
+## message, never a crash (the suite runs under the sanitizers too).
+%!test
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = synthetic_views (p, [640 480], 4, 0.3, 15, 70);
+%! N = rows (board);
+%! uv = vertcat (points{:});
+%! views = kron ((1:4).', ones (N, 1));
+%! corners = repmat ((1:N).', 4, 1);
+%! ok = {uv, views, corners, board, [640 480], zeros(1, 9), NaN(1, 9), [1 0]};
+%! with = @(k, value) [ok(1:k-1), {value}, ok(k+1:end)];
+%! gap = views;
+%! gap(views == 2) = 3;
+%! cases = {
+%!   {},                                   "Wrong number of arguments to function calibrate"
+%!   ok(1:7),                              "Wrong number of arguments to function calibrate"
+%!   with(1, single(uv)),                  "Expecting real double matrix for argument pixels"
+%!   with(1, complex(uv)),                 "Expecting real double matrix for argument pixels"
+%!   with(1, reshape(uv, [], 2, 1, 1) + zeros(1, 1, 2)), "Error in dimension of argument pixels"
+%!   with(1, [uv, uv(:, 1)]),              "pixels must be an M x 2 matrix"
+%!   with(1, zeros(0, 2)),                 "views and corners need one value per row of pixels"
+%!   with(2, views + 0.5),                 "views must be whole numbers from 1 to the number of rows"
+%!   with(2, 0 * views),                   "views must be whole numbers from 1 to the number of rows"
+%!   with(2, NaN(size(views))),            "views must be whole numbers from 1 to the number of rows"
+%!   with(3, corners + N),                 "corners must be whole numbers from 1 to the number of board corners"
+%!   with(4, board(:, 1:2)),               "board must be an N x 3 matrix"
+%!   with(4, [board(1:end-1, :); Inf 0 0]), "board coordinates must be finite"
+%!   with(5, [NaN 480]),                   "image_size must be two positive numbers"
+%!   with(5, 640),                         "image_size must be [width height]"
+%!   with(6, 2 * ones(1, 9)),              "fixed values must be 0 or 1"
+%!   with(6, [1 zeros(1, 8)]),             "a fixed xi, gamma1 or gamma2 needs an initial value"
+%!   with(7, [Inf NaN(1, 8)]),             "initial values must be finite or NaN"
+%!   with(8, 1),                           "options must be [robust verbose]"
+%!   with(1, NaN(size(uv))),               "no corner is seen"
+%!   with(2, gap),                         "view 2 has no corner seen"
+%! };
+%! for k = 1:rows (cases)
+%!   [args, message] = cases{k, :};
+%!   out = cell (1, 7);
+%!   try
+%!     [out{:}] = camera_calibration (0, args{:});
+%!     error ("case %d did not fail", k);
+%!   catch err
+%!     assert (err.message, ["camera_calibration: " message]);
+%!   end_try_catch
+%! endfor
+%! fail ("camera_calibration (1, ok{:})", "Illegal function ID parameter");
+%! ## Every parameter fixed: the poses alone are fitted, the covariance is 0.
+%! [est, C, R, t, res, inl, it] = camera_calibration (0, ok{1:5}, ones (1, 9), p, [0 0]);
+%! assert (est, p);
+%! assert (C, zeros (9));
+%! assert (size (R), [3 3 4]);
+%! assert (size (res), size (uv));
+%! assert (isequal (inl, double (! isnan (uv(:, 1)))));
+
+%!function [out, cam, report] = evalc_calibrate (points, board, file)
+%!  out = evalc ("[cam, report] = CataCamera.calibrate (points, board, [640 480], file, 'Verbose', true);");
+%!endfunction
+
+## Verbose: the starts and stages as the solver goes, then the estimate.
+%!test
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = synthetic_views (p, [640 480], 4, 0.3, 15, 70);
+%! file = [tempname() ".dat"];
+%! [out, cam, report] = evalc_calibrate (points, board, file);
+%! assert (! isempty (strfind (out, "closed-form focal length at xi = 1")));
+%! assert (! isempty (regexp (out, "start xi = 0.30, gamma = [0-9.]+: xi", "once")));
+%! assert (! isempty (strfind (out, sprintf ("rms %.4f px over", report.rms))));
+%! assert (! isempty (regexp (out, "\n  gamma1 +[0-9.]+ \\+- [0-9.]+\n", "once")));
+%! clear cam;
+%! delete (file);
