@@ -53,7 +53,8 @@ BoardGeometry board_geometry(const std::vector<Point3>& board) {
   Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eig(scatter);
   // Eigenvalues ascending: the axes by decreasing spread.
   const Eigen::Vector3d spread = eig.eigenvalues().cwiseMax(0.0).cwiseSqrt();
-  if (!(spread(2) > 0) || !(spread(1) > 1e-9 * spread(2)))
+  // Square roots of eigenvalues: rounding leaves about 1e-8 of the largest.
+  if (!(spread(2) > 0) || !(spread(1) > 1e-6 * spread(2)))
     throw CalibrationFailure("Degenerate calibration: the board's corners are collinear");
 
   Eigen::Matrix3d Q;
@@ -65,7 +66,7 @@ BoardGeometry board_geometry(const std::vector<Point3>& board) {
   g.centre = {c(0), c(1), c(2)};
   std::copy(Q.data(), Q.data() + 9, g.axes.begin());
   g.extent = spread(2) / std::sqrt(static_cast<double>(n));
-  g.planar = spread(0) <= 1e-6 * spread(2);
+  g.planar = spread(0) <= 1e-5 * spread(2);
   g.in_plane.reserve(n);
   for (const Point3& p : board) {
     const Eigen::Vector3d q = Q.transpose() * (vec(p) - c);
