@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calibration.h"
+#include "camera_calibration_ids.h"
 #include "gateway.h"
 #include "whole_arrays.h"
 
@@ -126,7 +127,11 @@ constexpr auto _wrap_calibrate = once(
          matrix("image_size"), matrix("fixed"), matrix("initial"), matrix("options")),
     &calibrate);
 
-constexpr Wrapper wrappers[] = {entry<_wrap_calibrate>};
+constexpr Row wrappers[] = {
+    {camera_calibration_ids::calibrate, entry<_wrap_calibrate>},
+};
+static_assert(rows_at_their_ids(wrappers, camera_calibration_ids::count),
+              "row k of the table is function ID k");
 
 }  // namespace camera_calibration_module
 

@@ -10,15 +10,7 @@
 namespace calibration {
 
 unified_sphere::Parameters camera_of(const double* p) {
-  unified_sphere::Parameters m{};
-  m.xi = p[0], m.k1 = p[1], m.k2 = p[2], m.p1 = p[3], m.p2 = p[4];
-  m.gamma1 = p[5], m.gamma2 = p[6], m.u0 = p[7], m.v0 = p[8];
-  m.plane_scale_u = unified_sphere::plane_scale(m.gamma1);
-  m.plane_offset_u = unified_sphere::plane_offset(m.gamma1, m.u0);
-  m.plane_scale_v = unified_sphere::plane_scale(m.gamma2);
-  m.plane_offset_v = unified_sphere::plane_offset(m.gamma2, m.v0);
-  m.distortion_free = unified_sphere::is_distortion_free(m.k1, m.k2, m.p1, m.p2);
-  return m;
+  return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]};
 }
 
 Point3 to_camera(const double* pose, const Point3& X) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "calibration.h"
-#include "camera/blocks.h"
+#include "camera/parameters.h"
 
 namespace calibration {
 

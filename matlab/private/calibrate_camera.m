@@ -36,7 +36,8 @@ function [cam, report] = calibrate_camera (points, board, image_size, file, vara
   view_index = kron ((1:numel (kept)).', ones (N, 1));
   corner_index = repmat ((1:N).', numel (kept), 1);
   try
-    [estimate, covariance, R, t, residual, inlier, iterations] = camera_calibration (0, ...
+    id = UnifiedSphereCamera.FunctionIDs.camera_calibration.calibrate;
+    [estimate, covariance, R, t, residual, inlier, iterations] = camera_calibration (id, ...
         uv, view_index, corner_index, board, image_size, double (fixed), initial, ...
         double ([robust, verbose]));
   catch err

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include "camera/blocks.h"
+#include "camera/parameters.h"
 #include "camera/parameter_jacobian.h"
 #include "camera_configs.h"
 #include "model_test_support.h"
@@ -19,11 +19,7 @@ using model_test::Vec;
 using unified_sphere::kParameterCount;
 
 unified_sphere::Parameters camera(const Vec& p) {
-  unified_sphere::Parameters m{};
-  m.xi = p[0], m.k1 = p[1], m.k2 = p[2], m.p1 = p[3], m.p2 = p[4];
-  m.gamma1 = p[5], m.gamma2 = p[6], m.u0 = p[7], m.v0 = p[8];
-  m.distortion_free = unified_sphere::is_distortion_free(m.k1, m.k2, m.p1, m.p2);
-  return m;
+  return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]};
 }
 
 Vec pixel(const Vec& parameters, const Vec& point) {

@@ -299,6 +299,7 @@
 %! views = kron ((1:4).', ones (N, 1));
 %! corners = repmat ((1:N).', 4, 1);
 %! ok = {uv, views, corners, board, [640 480], zeros(1, 9), NaN(1, 9), [1 0]};
+%! id = function_ids ();
 %! with = @(k, value) [ok(1:k-1), {value}, ok(k+1:end)];
 %! gap = views;
 %! gap(views == 2) = 3;
@@ -329,15 +330,15 @@
 %!   [args, message] = cases{k, :};
 %!   out = cell (1, 7);
 %!   try
-%!     [out{:}] = camera_calibration (0, args{:});
+%!     [out{:}] = camera_calibration (id.calibrate, args{:});
 %!     error ("case %d did not fail", k);
 %!   catch err
 %!     assert (err.message, ["camera_calibration: " message]);
 %!   end_try_catch
 %! endfor
-%! fail ("camera_calibration (1, ok{:})", "Illegal function ID parameter");
+%! fail ("camera_calibration (id.calibrate + 1, ok{:})", "Illegal function ID parameter");
 %! ## Every parameter fixed: the poses alone are fitted, the covariance is 0.
-%! [est, C, R, t, res, inl, it] = camera_calibration (0, ok{1:5}, ones (1, 9), p, [0 0]);
+%! [est, C, R, t, res, inl, it] = camera_calibration (id.calibrate, ok{1:5}, ones (1, 9), p, [0 0]);
 %! assert (est, p);
 %! assert (C, zeros (9));
 %! assert (size (R), [3 3 4]);
