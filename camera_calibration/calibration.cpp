@@ -80,11 +80,15 @@ std::vector<std::array<double, 2>> residuals_of(const Problem& problem, const Es
 double distance(const std::array<double, 2>& r) { return std::hypot(r[0], r[1]); }
 
 // 1.4826 times the median absolute residual component: the standard
-// deviation of Gaussian noise, unmoved by a minority of wrong corners.
+// deviation of Gaussian noise, unmoved by a minority of wrong corners (a
+// corner whose projection is not finite counts as one of the largest).
 double robust_sigma(const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used) {
   std::vector<double> a;
-  for (std::size_t i = 0; i < r.size(); ++i)
-    if (used[i]) a.push_back(std::fabs(r[i][0])), a.push_back(std::fabs(r[i][1]));
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    if (!used[i]) continue;
+    for (double x : r[i])
+      a.push_back(std::isfinite(x) ? std::fabs(x) : std::numeric_limits<double>::infinity());
+  }
   if (a.empty()) return kLeastSigma;
   const auto mid = a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2);
   std::nth_element(a.begin(), mid, a.end());
@@ -201,8 +205,6 @@ bool start_poses(const Problem& problem, const BoardGeometry& geometry, const Ve
 double closed_form_focal(const Problem& problem, const BoardGeometry& geometry, double u0,
                          double v0) {
   const auto lines = board_lines(geometry);
-  std::vector<std::vector<const Observation*>> by_view(problem.views);
-  std::vector<int> line_of;
   std::vector<double> focal;
   const double scale = (problem.width + problem.height) / 2;
   for (int v = 0; v < problem.views; ++v) {
@@ -294,6 +296,8 @@ Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& 
     say(problem, format("converged: xi %.4f, capped sum of squares %.6g", e.parameters[0], score));
     if (score < best_score) best_score = score, best = e;
   }
+  if (best.poses.empty())
+    throw CalibrationFailure("Calibration failed: no start converged to a finite fit");
   return best;
 }
 
