@@ -33,6 +33,9 @@ classdef CataCamera < UnifiedSphereCamera
 %     s = cam.parameters ()                    struct of doubles, with roi and
 %                                              file: save it in any format
 %     cam = CataCamera.from_parameters (s, file)   writes file, reads it back
+%     [cam, report] = CataCamera.calibrate (points, board, image_size, file, ...)
+%         fits the camera to checkerboard corners and writes file (help
+%         CataCamera.calibrate)
 %   Refused values and files are errors catadioptric:calibrationFile and
 %   catadioptric:intrinsics.
 %
@@ -284,6 +287,29 @@ classdef CataCamera < UnifiedSphereCamera
       % or changed.  Not run by the test suite, which has no MATLAB.
       cam = CataCamera.from_parameters (s, [tempname() '.dat']);
     end
+
+    function [cam, report] = calibrate (varargin)
+      % [cam, report] = CataCamera.calibrate (points, board, image_size, file, ...)
+      % fits the nine parameters and one pose per view to checkerboard
+      % corners, writes the calibration file FILE (region of interest the
+      % whole image) and returns the camera read from it.
+      %   points      cell array, one N x 2 matrix of 0-based pixels per view,
+      %               rows in the order of board; a row of NaN: not seen
+      %   board       N x 3 (or N x 2, z = 0) corner coordinates, any unit
+      %   image_size  [width height]
+      % Options: 'Fix' (cell of parameter names held at their start value),
+      % 'Initial' (struct of start values; without it k1, k2, p1, p2 start
+      % at 0), 'Robust' (default true: wrong corners are found with a robust
+      % loss and left out of the final plain least-squares fit), 'Verbose'.
+      % report: parameters, sigma (standard deviations from the plain
+      % least-squares covariance at the estimate), covariance, correlation,
+      % R (3 x 3 x V) and t (3 x V) with X_camera = R*X_board + t, rms and
+      % view_rms (pixels, inliers), residuals (observed minus projected),
+      % inliers (cell of N x 1 logical), iterations.  Views with fewer than
+      % four corners seen are skipped with a warning.  Errors carry
+      % identifiers catadioptric:calibrate:...; then no file is written.
+      [cam, report] = calibrate_camera (varargin{:});
+    end
   end
 
   methods (Hidden)
@@ -315,31 +341,6 @@ function params = pairs (method, args)
   params = struct ();
   for k = 1:2:numel (args)
     params.(args{k}) = args{k+1};
-  end
-
-  methods (Static)
-    function [cam, report] = calibrate (varargin)
-      % [cam, report] = CataCamera.calibrate (points, board, image_size, file, ...)
-      % fits the nine parameters and one pose per view to checkerboard
-      % corners, writes the calibration file FILE (region of interest the
-      % whole image) and returns the camera read from it.
-      %   points      cell array, one N x 2 matrix of 0-based pixels per view,
-      %               rows in the order of board; a row of NaN: not seen
-      %   board       N x 3 (or N x 2, z = 0) corner coordinates, any unit
-      %   image_size  [width height]
-      % Options: 'Fix' (cell of parameter names held at their start value),
-      % 'Initial' (struct of start values; without it k1, k2, p1, p2 start
-      % at 0), 'Robust' (default true: wrong corners are found with a robust
-      % loss and left out of the final plain least-squares fit), 'Verbose'.
-      % report: parameters, sigma (standard deviations from the plain
-      % least-squares covariance at the estimate), covariance, correlation,
-      % R (3 x 3 x V) and t (3 x V) with X_camera = R*X_board + t, rms and
-      % view_rms (pixels, inliers), residuals (observed minus projected),
-      % inliers (cell of N x 1 logical), iterations.  Views with fewer than
-      % four corners seen are skipped with a warning.  Errors carry
-      % identifiers catadioptric:calibrate:...; then no file is written.
-      [cam, report] = calibrate_camera (varargin{:});
-    end
   end
 end
 
