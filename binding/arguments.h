@@ -46,11 +46,16 @@ struct char_arg {
 template <int F = 0>
 constexpr char_arg<F> characters(const char* name) { return {name}; }
 
-// A text, non-vectorised.
+// A text, non-vectorised: up to its first NUL, or whole (NULs included,
+// for an operation that must tell "a" from "a" NUL "b").
 struct string_arg {
   const char* name;
 };
 constexpr string_arg text(const char* name) { return {name}; }
+struct whole_string_arg {
+  const char* name;
+};
+constexpr whole_string_arg whole_text(const char* name) { return {name}; }
 
 // One element of an argument with fixed dimensions: a column-major block.
 template <class T>
@@ -69,13 +74,14 @@ struct fixed_dims<char_arg<F>> : std::integral_constant<int, F> {};
 
 // ---- loading ------------------------------------------------------------
 
-// Every address must name a live object of class T (or be null where allowed).
+// The live object of class T that a word names, or null for the null word
+// where that is allowed.
 template <class T>
-void check_live(void* const* addresses, std::size_t n, const object_arg<T>& decl) {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (addresses[i] == nullptr && decl.nullable) continue;
-    if (!is_live<T>(addresses[i])) stale_error(class_info<T>::name, decl.name);
-  }
+T* live_object(handle_word word, const object_arg<T>& decl) {
+  if (word == 0 && decl.nullable) return nullptr;
+  T* object = live_objects<T>().find(word);
+  if (!object) stale_error(class_info<T>::name, decl.name);
+  return object;
 }
 
 // ---- non-vectorised form -----------------------------------------------
@@ -91,21 +97,24 @@ template <class T>
 class single_loader<object_arg<T>> {
  public:
   single_loader(const object_arg<T>& decl, const mxArray* array) {
+    read_complex_storage_first(array);
     require_single(array, decl.name);
-    if (!_get_pointer(&address_, array, class_info<T>::type_code))
+    handle_word word = 0;
+    if (!_get_pointer(&word, array, class_info<T>::type_code))
       pointer_error(class_info<T>::name, decl.name);
-    check_live(&address_, 1, decl);
+    object_ = live_object(word, decl);
   }
-  T* value() const { return static_cast<T*>(address_); }
+  T* value() const { return object_; }
 
  private:
-  void* address_ = nullptr;
+  T* object_ = nullptr;
 };
 
 template <class T>
 class single_loader<number_arg<T, 0>> {
  public:
   single_loader(const number_arg<T, 0>& decl, const mxArray* array) {
+    read_complex_storage_first(array);
     require_single(array, decl.name);
     if (!_get_numeric<T>(array, &value_)) scalar_error(decl.name);
   }
@@ -135,6 +144,19 @@ class single_loader<string_arg> {
     text_ = copy_text(array, mxGetN(array));  // a string ends at its first NUL
   }
   const char* value() const { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
+
+template <>
+class single_loader<whole_string_arg> {
+ public:
+  single_loader(const whole_string_arg& decl, const mxArray* array) {
+    if (!mxIsChar(array)) string_error(decl.name);
+    text_ = copy_text(array, mxGetN(array));
+  }
+  const std::string& value() const { return text_; }
 
  private:
   std::string text_;
@@ -171,19 +193,22 @@ class vector_loader<object_arg<T>> {
  public:
   vector_loader(const object_arg<T>& decl, const mxArray* array, VectorShape& shape, int output_fixed)
       : stride_(1) {
+    read_complex_storage_first(array);
     check_vector_shape(array, shape, 0, output_fixed, stride_, decl.name);
-    addresses_.resize(_arraylen(array));
-    if (!_get_pointer(addresses_.data(), array, class_info<T>::type_code))
+    if (!handle_class(array)) pointer_error(class_info<T>::name, decl.name);
+    std::vector<handle_word> words(_arraylen(array));
+    if (!_get_pointer(words.data(), array, class_info<T>::type_code))
       pointer_error(class_info<T>::name, decl.name);
-    check_live(addresses_.data(), addresses_.size(), decl);
+    objects_.resize(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) objects_[i] = live_object(words[i], decl);
   }
-  T* element(std::size_t i) const { return static_cast<T*>(addresses_[i * stride_]); }
+  T* element(std::size_t i) const { return objects_[i * stride_]; }
   // The block form takes one object for every element.
   bool block_ready() const { return stride_ == 0; }
   bool empty_blocks() const { return false; }
 
  private:
-  std::vector<void*> addresses_;
+  std::vector<T*> objects_;
   std::size_t stride_;
 };
 
@@ -191,8 +216,9 @@ template <class T, int F>
 class vector_loader<number_arg<T, F>> {
  public:
   vector_loader(const number_arg<T, F>& decl, const mxArray* array, VectorShape& shape, int output_fixed)
-      : fixed_(fixed_of(array, F)), stride_(fixed_.elements()) {
+      : fixed_(fixed_of(read_complex_storage_first(array), F)), stride_(fixed_.elements()) {
     check_vector_shape(array, shape, F, output_fixed, stride_, decl.name);
+    if (!numeric_class(array)) matrix_error(decl.name);
     if constexpr (std::is_same_v<T, double>) {
       // Doubles are read where the host keeps them.
       if (mxIsDouble(array) && !mxIsSparse(array)) {
@@ -201,7 +227,7 @@ class vector_loader<number_arg<T, F>> {
       }
     }
     scratch_.resize(_arraylen(array));
-    if (!_get_numeric<T>(array, scratch_.data())) matrix_error(decl.name);
+    _get_numeric<T>(array, scratch_.data());
     data_ = scratch_.data();
   }
   auto element(std::size_t i) const {

@@ -58,12 +58,20 @@ void convert_elements(const void* data, std::size_t n, T* destination) {
   }
 }
 
+// The classes _get_numeric accepts. Tested before any storage is sized for
+// the conversion, so that a refused array costs nothing in proportion to it.
+inline bool numeric_class(const mxArray* array) {
+  return !mxIsSparse(array) &&  // storage is not one element per position
+         (mxIsDouble(array) || mxIsInt32(array) || mxIsUint32(array) || mxIsInt16(array) ||
+          mxIsUint16(array) || mxIsInt8(array) || mxIsUint8(array));
+}
+
 // Converts every element into `destination` (room for _arraylen elements).
 // Returns 0 for a class it does not accept, leaving the destination untouched.
 template <class T>
 int _get_numeric(const mxArray* array, T* destination) {
   const std::size_t n = _arraylen(array);
-  if (mxIsSparse(array)) return 0;  // storage is not one element per position
+  if (!numeric_class(array)) return 0;
   if (mxIsDouble(array)) {
     convert_elements<double>(mxGetPr(array), n, destination);
   } else if (mxIsInt32(array) || mxIsUint32(array)) {
@@ -72,8 +80,6 @@ int _get_numeric(const mxArray* array, T* destination) {
     convert_elements<std::int16_t>(mxGetData(array), n, destination);
   } else if (mxIsInt8(array) || mxIsUint8(array)) {
     convert_elements<std::int8_t>(mxGetData(array), n, destination);
-  } else {
-    return 0;
   }
   return 1;
 }

@@ -1,6 +1,6 @@
 // Ownership of the modules' objects: a constructor wrapper hands a new object
-// to the caller by registering it as live; a destructor wrapper forgets and
-// destroys it.
+// to the caller by registering it as live, which gives its handle word; a
+// destructor wrapper forgets and destroys it.
 #ifndef BINDING_OBJECTS_H
 #define BINDING_OBJECTS_H
 
@@ -12,25 +12,26 @@
 
 namespace binding {
 
-// Registers the object and returns its address; the caller now owns it.
+// Registers the object and returns its word; the caller now owns it.
 template <class T>
-void* adopt(std::unique_ptr<T>& object) {
-  live_objects<T>().insert(object.get());  // may throw: the object is still ours
-  return object.release();
+handle_word adopt(std::unique_ptr<T>& object) {
+  const handle_word word = live_objects<T>().insert(object.get());  // may throw: still ours
+  object.release();
+  return word;
 }
 
 // All or nothing: either every object is registered, or none is and all are
 // destroyed with `made`.
 template <class T>
-void adopt_all(std::vector<std::unique_ptr<T>>& made, void** addresses) {
+void adopt_all(std::vector<std::unique_ptr<T>>& made, handle_word* words) {
   std::size_t i = 0;
   try {
-    for (; i < made.size(); ++i) live_objects<T>().insert(made[i].get());
+    for (; i < made.size(); ++i) words[i] = live_objects<T>().insert(made[i].get());
   } catch (...) {
     for (std::size_t k = 0; k < i; ++k) live_objects<T>().erase(made[k].get());
     throw;
   }
-  for (std::size_t k = 0; k < made.size(); ++k) addresses[k] = made[k].release();
+  for (auto& object : made) object.release();
 }
 
 // A null address destroys nothing.

@@ -110,9 +110,9 @@ class objects_slot {
       : array_(slots.put(make_output(shape, fixed, array_class::handles))), made_(_arraylen(array_)) {}
   std::unique_ptr<T>* element(std::size_t i) { return &made_[i]; }
   void finish() {
-    std::vector<void*> addresses(made_.size());
-    adopt_all(made_, addresses.data());
-    _put_pointer(array_, addresses.data(), class_info<T>::type_code);
+    std::vector<handle_word> words(made_.size());
+    adopt_all(made_, words.data());
+    _put_pointer(array_, words.data(), class_info<T>::type_code);
   }
 
  private:

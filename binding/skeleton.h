@@ -82,8 +82,8 @@ struct single_call {
       using T = typename Result::element_type;
       mxArray* handle = slots.put(mxCreateDoubleMatrix(1, 1, mxCOMPLEX));
       Result object = call();
-      void* address = adopt(object);
-      _put_pointer(handle, &address, class_info<T>::type_code);
+      const handle_word word = adopt(object);
+      _put_pointer(handle, &word, class_info<T>::type_code);
     } else if constexpr (is_whole_arrays<Result>::value) {
       const Result arrays = call();
       for (const whole_array& a : arrays) slots.put(make_whole_array(a));

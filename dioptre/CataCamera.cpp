@@ -47,6 +47,15 @@ double little_endian_double(const unsigned char* bytes) {
   throw CalibrationError(std::string("Cannot open file '") + fileName + "'.");
 }
 
+// The name itself when it holds no NUL; else the file cannot be opened, and
+// the message shows every character, a NUL as \0.
+const char* openable_name(const std::string& fileName) {
+  if (fileName.find('\0') == std::string::npos) return fileName.c_str();
+  std::string shown;
+  for (char c : fileName) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  cannot_open(shown.c_str());
+}
+
 // Only a regular file is a calibration file. The name is opened without
 // blocking, so that a FIFO without a writer cannot hold the caller's session,
 // and anything else (a folder, a FIFO, a device) counts as a file that cannot
@@ -91,6 +100,9 @@ CataCamera::CataCamera(double xi, double k1, double k2, double p1, double p2, do
 // The file is read before anything is printed: a file that cannot be read
 // throws before the warnings.
 CataCamera::CataCamera(const char* fileName) : CataCamera(read_calibration(fileName)) {}
+
+CataCamera::CataCamera(const std::string& fileName)
+    : CataCamera(read_calibration(openable_name(fileName))) {}
 
 CataCamera::CataCamera(const Calibration& c)
     : Parameters(c.parameters),

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 
 #include "camera/parameters.h"
 
@@ -39,6 +40,10 @@ class CataCamera : public unified_sphere::Parameters {
   // 'NAME'." to standard error) or holds fewer than 120 bytes; nothing is
   // printed on standard output or in the command window.
   explicit CataCamera(const char* fileName);
+  // The same for a name that may hold NUL characters: no file has such a
+  // name, so it cannot be opened ("Cannot open file 'NAME'." with each NUL
+  // shown as \0).
+  explicit CataCamera(const std::string& fileName);
 
   // Prints "Destroying class CataCamera!".
   ~CataCamera();

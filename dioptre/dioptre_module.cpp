@@ -37,8 +37,8 @@ constexpr auto _wrap_CataCamera_lift_sphere = vectorised(
     &CataCamera::lift_sphere_block);
 
 constexpr auto _wrap_CataCamera_new =
-    once("CataCamera_new", args(text("fileName")),
-         [](const char* fileName) { return std::make_unique<CataCamera>(fileName); });
+    once("CataCamera_new", args(whole_text("fileName")),
+         [](const std::string& fileName) { return std::make_unique<CataCamera>(fileName); });
 
 constexpr auto _wrap_CataCamera_reprojectionDist = vectorised(
     "CataCamera_reprojectionDist",

@@ -8,6 +8,7 @@
 
 namespace {
 std::string command_window;
+long locks = 0;
 }
 
 extern "C" {
@@ -31,7 +32,16 @@ int mexPrintf(const char* format, ...) {
   return n;
 }
 
+// This host never unloads a module by itself; it counts the locks, which a
+// test host reads.
+void mexLock(void) { ++locks; }
+void mexUnlock(void) {
+  if (locks > 0) --locks;
+}
+
 }  // extern "C"
+
+long mexPlatformLocks() { return locks; }
 
 std::string mexPlatformTakeCommandWindow() {
   std::string text;

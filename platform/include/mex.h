@@ -47,6 +47,9 @@ typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 /* libmex */
 MEX_API void mexErrMsgTxt(const char* message) __attribute__((noreturn));
 MEX_API int mexPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+/* Keep the calling module loaded until as many mexUnlock calls as mexLock. */
+MEX_API void mexLock(void);
+MEX_API void mexUnlock(void);
 
 /* libmx: inspection */
 MEX_API mwSize mxGetNumberOfDimensions(const mxArray* array);

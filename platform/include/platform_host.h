@@ -16,6 +16,9 @@ struct MEX_API MexError {
 // Returns what mexPrintf wrote since the last call, and forgets it.
 MEX_API std::string mexPlatformTakeCommandWindow();
 
+// The mexLock calls not yet matched by mexUnlock, of every module.
+MEX_API long mexPlatformLocks();
+
 // Marks an array as sparse; its storage stays full.
 MEX_API void mxPlatformSetSparse(mxArray* array, bool sparse);
 

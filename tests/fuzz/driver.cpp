@@ -527,9 +527,9 @@ void run_call(Session& s, Input& in) {
   bool deleting_live = false;
   if (f && f->role == Function::destructor && !expected && mxIsDouble(prhs[1]) &&
       mxIsComplex(prhs[1]) && mxGetNumberOfElements(prhs[1]) == 1) {
-    void* address;
-    std::memcpy(&address, mxGetPr(prhs[1]), sizeof address);
-    deleting_live = m.is_live(address);
+    std::uint64_t word;
+    std::memcpy(&word, mxGetPr(prhs[1]), sizeof word);
+    deleting_live = m.is_live(word);
   }
 
   std::optional<std::string> error;
@@ -577,9 +577,7 @@ void run_call(Session& s, Input& in) {
       for (std::size_t i = 0; i < n; ++i) {
         if (mxGetPi(out)[i] != m.type_code) broken(m, call, "a new handle carries another type code");
         const Handle h{bits_of(mxGetPr(out)[i]), m.type_code};
-        void* address;
-        std::memcpy(&address, &h.bits, sizeof address);
-        if (!m.is_live(address)) broken(m, call, "a new handle names no live object");
+        if (!m.is_live(h.bits)) broken(m, call, "a new handle names no live object");
         s.made.push_back(h);
       }
       break;
@@ -603,9 +601,7 @@ void run_call(Session& s, Input& in) {
 void release_all(Session& s) {
   std::set<std::uint64_t> done;
   for (const Handle& h : s.made) {
-    void* address;
-    std::memcpy(&address, &h.bits, sizeof address);
-    if (!done.insert(h.bits).second || !s.module.is_live(address)) continue;
+    if (!done.insert(h.bits).second || !s.module.is_live(h.bits)) continue;
     Array id(mxCreateDoubleMatrix(1, 1, mxREAL));
     *mxGetPr(id.get()) = s.module.delete_id;
     Array handle(mxCreateDoubleMatrix(1, 1, mxCOMPLEX));

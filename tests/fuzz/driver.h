@@ -65,7 +65,7 @@ struct ModuleSpec {
   int delete_id;
   // The module's registry of live objects.
   std::size_t (*live_count)();
-  bool (*is_live)(const void* address);
+  bool (*is_live)(std::uint64_t word);
   // Texts a character array may carry. When `any_text` is false, every
   // character array holds one of them (or a leading part of one), so that
   // the module never sees a file name other than the fixtures'.

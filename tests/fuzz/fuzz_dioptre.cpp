@@ -105,7 +105,7 @@ fuzz::ModuleSpec dioptre = {
     },
     id::CataCamera_delete,
     [] { return binding::live_objects<CataCamera>().size(); },
-    [](const void* address) { return binding::is_live<CataCamera>(address); },
+    [](std::uint64_t word) { return binding::is_live<CataCamera>(word); },
     {},
     false,
 };

@@ -46,7 +46,7 @@ const fuzz::ModuleSpec meridian = {
     },
     id::OmniLines_delete,
     [] { return binding::live_objects<OmniLines>().size(); },
-    [](const void* address) { return binding::is_live<OmniLines>(address); },
+    [](std::uint64_t word) { return binding::is_live<OmniLines>(word); },
     {},
     true,
 };

@@ -36,7 +36,7 @@ const fuzz::ModuleSpec sampler = {
     },
     id::abc_delete,
     [] { return binding::live_objects<abc>().size(); },
-    [](const void* address) { return binding::is_live<abc>(address); },
+    [](std::uint64_t word) { return binding::is_live<abc>(word); },
     {"Hello, World 42!", "hi", "abc", "abd", "ab\xE9", "%s%n"},
     true,
 };

@@ -1,6 +1,6 @@
 // Object handles: writing and reading them on platform arrays, type-code
-// matching, and the live-object registry of each module seen through its
-// delete, vectorised and non-vectorised wrappers.
+// matching, the layout of handle words, and the live-object registry of each
+// module seen through its delete, vectorised and non-vectorised wrappers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "handles.h"
+#include "objects.h"
 #include "../../dioptre/dioptre_ids.h"
 #include "../../meridian/meridian_ids.h"
 #include "../../sampler/sampler_ids.h"
@@ -51,30 +52,41 @@ Array handle_array(std::vector<size_t> d, const std::vector<double>& re, const s
 
 // ---- on platform arrays ----
 
-TEST(Handles, RoundTripKeepsEveryAddress) {
-  int objects[3];
-  void* addresses[4] = {&objects[0], &objects[1], nullptr, &objects[2]};
+TEST(Handles, RoundTripKeepsEveryWord) {
+  const binding::handle_word words[4] = {0x0010000012345678ull, 0xBFEFFFFFFFFFFFFFull, 0,
+                                         0xDEADBEEF00001230ull};
   Array a = handle_array({2, 2}, {}, {});
-  binding::_put_pointer(a.get(), addresses, 249056.0);
+  binding::_put_pointer(a.get(), words, 249056.0);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(mxGetPi(a.get())[i], 249056.0);
-    const std::uint64_t expected = reinterpret_cast<std::uintptr_t>(addresses[i]);
-    EXPECT_EQ(bits_of(mxGetPr(a.get())[i]), expected);  // zero above 32 bits on i386
+    EXPECT_EQ(bits_of(mxGetPr(a.get())[i]), words[i]);  // all 64 bits, on every host
   }
-  EXPECT_FALSE(std::signbit(mxGetPr(a.get())[2]));  // a null address reads as +0.0
-  void* back[4] = {};
+  EXPECT_FALSE(std::signbit(mxGetPr(a.get())[2]));  // the null word reads as +0.0
+  binding::handle_word back[4] = {};
   ASSERT_EQ(binding::_get_pointer(back, a.get(), 249056), 1);
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(back[i], addresses[i]);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(back[i], words[i]);
 }
 
-TEST(Handles, AddressWidthOfTheHost) {
-  // High bits set above a 32-bit address: on i386 they are not looked at.
-  Array a = handle_array({1, 1}, {double_of(0xDEADBEEF00001230ull)}, {301728});
-  void* back = nullptr;
-  ASSERT_EQ(binding::_get_pointer(&back, a.get(), 301728), 1);
-  const std::uintptr_t expected =
-      sizeof(void*) == 4 ? 0x1230u : static_cast<std::uintptr_t>(0xDEADBEEF00001230ull);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(back), expected);
+// The high half of a word is a tag spread over the bits that keep the real
+// part a normal number: every one of the 30 tag bits lands on its own bit,
+// and whatever the tag and the low half, std::fpclassify sees a normal
+// number.
+TEST(Handles, HighHalfKeepsTheRealPartNormal) {
+  const std::uint32_t base = binding::high_half(0);
+  std::uint32_t seen = 0;
+  for (int k = 0; k < 30; ++k) {
+    const std::uint32_t moved = binding::high_half(1u << k) ^ base;
+    EXPECT_EQ(moved & (moved - 1), 0u) << "tag bit " << k << " lands on one bit";
+    EXPECT_EQ(moved & seen, 0u) << "tag bit " << k << " lands on a bit of its own";
+    seen |= moved;
+  }
+  for (std::uint32_t tag : {0u, 1u, 0xFFFFFu, 0x100000u, 0x1FFFFFFFu, 0x20000000u, 0x3FFFFFFFu,
+                            0xFFFFFFFFu, 0x12345678u}) {
+    for (std::uint64_t low : {0ull, 1ull, 0xFFFFFFFFull, 0x80000000ull}) {
+      const double real = double_of((std::uint64_t{binding::high_half(tag)} << 32) | low);
+      EXPECT_EQ(std::fpclassify(real), FP_NORMAL) << std::hex << tag << " " << low;
+    }
+  }
 }
 
 struct Code {
@@ -106,15 +118,14 @@ class TypeCode : public ::testing::TestWithParam<Code> {};
 
 TEST_P(TypeCode, MatchesModulo2To32) {
   const Code& c = GetParam();
-  int object;
-  void* address = &object;
+  const binding::handle_word word = 0x0030000087654321ull;
   Array a = handle_array({1, 1}, {}, {});
-  binding::_put_pointer(a.get(), &address, 249056.0);
+  binding::_put_pointer(a.get(), &word, 249056.0);
   mxGetPi(a.get())[0] = c.imag;
-  void* back = nullptr;
+  binding::handle_word back = 0;
   EXPECT_EQ(binding::_get_pointer(&back, a.get(), 249056), c.accepted);
   if (c.accepted) {
-    EXPECT_EQ(back, address);
+    EXPECT_EQ(back, word);
   }
 }
 
@@ -122,10 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, TypeCode, ::testing::ValuesIn(codes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Handles, RefusesArraysThatCarryNoHandles) {
-  int object;
-  void* address = &object;
+  const binding::handle_word word = 0x0030000087654321ull;
   Array good = handle_array({1, 1}, {}, {});
-  binding::_put_pointer(good.get(), &address, 301728.0);
+  binding::_put_pointer(good.get(), &word, 301728.0);
 
   Array real = doubles({1, 1}, {mxGetPr(good.get())[0]});
   Array single(mxCreateNumericArray(2, std::vector<mwSize>{1, 1}.data(), mxSINGLE_CLASS, mxCOMPLEX));
@@ -135,18 +145,109 @@ TEST(Handles, RefusesArraysThatCarryNoHandles) {
   Array letters = text("ab");
 
   for (const mxArray* a : {real.get(), single.get(), sparse_handle.get(), mixed.get(), letters.get()}) {
-    void* back[2] = {nullptr, nullptr};
+    binding::handle_word back[2] = {0, 0};
     EXPECT_EQ(binding::_get_pointer(back, a, 301728), 0);
-    EXPECT_EQ(back[1], nullptr);
+    EXPECT_EQ(back[1], 0u);
   }
-  void* back = nullptr;
+  binding::handle_word back = 0;
   EXPECT_EQ(binding::_get_pointer(&back, good.get(), 301728), 1);
 }
 
+// An empty array of handles may arrive real (the host keeps no imaginary
+// part of an empty array); it reads as no handles. A non-empty real array
+// still carries none.
+TEST(Handles, EmptyRealArrayReadsAsNoHandles) {
+  for (std::vector<size_t> d : {std::vector<size_t>{0, 0}, {1, 0}, {0, 3}, {2, 0, 4}}) {
+    Array empty = doubles(d);
+    binding::handle_word back = 7;
+    EXPECT_EQ(binding::_get_pointer(&back, empty.get(), 249056), 1);
+    EXPECT_EQ(back, 7u);
+    EXPECT_EQ(binding::_get_pointer(&back, sparse(doubles(d)).get(), 249056), 0);
+    EXPECT_EQ(binding::_get_pointer(&back, numeric(mxSINGLE_CLASS, d).get(), 249056), 0);
+  }
+  binding::handle_word back = 0;
+  EXPECT_EQ(binding::_get_pointer(&back, doubles({1, 1}).get(), 249056), 0);
+}
+
 TEST(Handles, OnlyTheExactCodeIsConverted) {
-  int object;
   for (unsigned found : {0u, 249056u, 481256u, 301728u})
-    EXPECT_EQ(binding::__cvt_type(&object, found, 249056u), nullptr);
+    EXPECT_EQ(binding::__cvt_type(0x0030000087654321ull, found, 249056u), 0u);
+}
+
+// ---- the registry's words ----
+
+struct probe_object {
+  char payload[24];
+};
+
+}  // namespace
+
+template <>
+struct binding::class_info<probe_object> {
+  static constexpr const char* name = "probe_object";
+  static constexpr unsigned type_code = 777;
+};
+
+namespace {
+
+binding::handle_word adopt_new() {
+  auto object = std::make_unique<probe_object>();
+  return binding::adopt(object);
+}
+
+probe_object* object_of(binding::handle_word word) {
+  return binding::live_objects<probe_object>().find(word);
+}
+
+// On i386 the low half of a word is the object's address; on every host the
+// real part is a normal number and the handle an older build wrote for the
+// same object (the bare address, zero above it) names nothing.
+TEST(HandleWords, LayoutOfTheHost) {
+  for (int k = 0; k < 100; ++k) {
+    const binding::handle_word word = adopt_new();
+    probe_object* object = object_of(word);
+    ASSERT_NE(object, nullptr);
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+    EXPECT_EQ(std::fpclassify(double_of(word)), FP_NORMAL);
+    if (sizeof(void*) == 4) {
+      EXPECT_EQ(word & 0xFFFFFFFFu, address);
+    }
+    EXPECT_EQ(object_of(address), nullptr);  // the old layout
+    binding::destroy(object);
+    EXPECT_EQ(object_of(word), nullptr);
+  }
+  EXPECT_TRUE(binding::live_objects<probe_object>().empty());
+}
+
+// Destroy, then create until the allocator hands out the same address again:
+// the new object's word differs, and the old word names nothing.
+TEST(HandleWords, ReusedAddressGetsAnotherWord) {
+  int reused = 0;
+  for (int k = 0; k < 200; ++k) {
+    const binding::handle_word old = adopt_new();
+    probe_object* old_object = object_of(old);
+    binding::destroy(old_object);
+    const binding::handle_word word = adopt_new();
+    probe_object* object = object_of(word);
+    if (object == old_object) ++reused;
+    EXPECT_NE(word, old);
+    EXPECT_EQ(object_of(old), nullptr);
+    binding::destroy(object);
+  }
+  EXPECT_GT(reused, 0) << "the allocator never reused an address; the test proves nothing";
+}
+
+// The module is locked from its first live object to its last.
+TEST(HandleWords, LockedWhileAnObjectLives) {
+  const long before = mexPlatformLocks();
+  const binding::handle_word a = adopt_new();
+  EXPECT_EQ(mexPlatformLocks(), before + 1);
+  const binding::handle_word b = adopt_new();
+  EXPECT_EQ(mexPlatformLocks(), before + 1);
+  binding::destroy(object_of(a));
+  EXPECT_EQ(mexPlatformLocks(), before + 1);
+  binding::destroy(object_of(b));
+  EXPECT_EQ(mexPlatformLocks(), before);
 }
 
 // ---- the registry, through the modules ----
@@ -275,17 +376,77 @@ TEST_P(Registry, StaleHandleIsRefusedAndDestroysNothing) {
   expect_destroyed(h2.get());
 }
 
+// The reproducer of a stale handle at a reused address: keep a copy, delete,
+// make another object (at the same address more often than not), and the
+// copy is refused by every wrapper, the delete among them, while the new
+// object lives on.
+TEST_P(Registry, StaleHandleAtAReusedAddressIsRefused) {
+  int same_low_half = 0;
+  for (int k = 0; k < 50; ++k) {
+    Array h1 = make();
+    Array old = copy(h1.get());
+    expect_destroyed(h1.get());
+    Array h2 = make();
+    if ((bits_of(reals(old.get())[0]) & 0xFFFFFFFFu) == (bits_of(reals(h2.get())[0]) & 0xFFFFFFFFu))
+      ++same_low_half;
+    expect_refused_everywhere(old.get(), invalid());
+    expect_works(h2.get());
+    expect_destroyed(h2.get());
+  }
+  if (sizeof(void*) == 4) {
+    EXPECT_GT(same_low_half, 0) << "no address was reused; the test proves nothing";
+  }
+}
+
+// The module stays locked while it has a live object, and only then.
+TEST_P(Registry, LockedFromTheFirstObjectToTheLast) {
+  const long before = mexPlatformLocks();
+  Array a = make();
+  EXPECT_EQ(mexPlatformLocks(), before + 1);
+  Array b = make();
+  EXPECT_EQ(mexPlatformLocks(), before + 1);
+  expect_refused_everywhere(complex_scalar(0.5, t_.type_code).get(), invalid());
+  EXPECT_EQ(mexPlatformLocks(), before + 1);
+  expect_destroyed(a.get());
+  EXPECT_EQ(mexPlatformLocks(), before + 1);
+  expect_destroyed(b.get());
+  EXPECT_EQ(mexPlatformLocks(), before);
+  expect_refused_everywhere(b.get(), invalid());  // a double delete unlocks nothing
+  EXPECT_EQ(mexPlatformLocks(), before);
+}
+
+// An empty real double array stands for an empty array of handles in the
+// vectorised form: empty results of its shape. The non-vectorised form
+// still wants one element.
+TEST_P(Registry, EmptyRealArrayIsAnEmptyArrayOfHandles) {
+  for (std::vector<size_t> d : {std::vector<size_t>{1, 0}, {0, 3}, {0, 0}}) {
+    Array empty = doubles(d);
+    Result r = vectorised(empty.get());
+    ASSERT_FALSE(r.error) << *r.error;
+    EXPECT_EQ(mxGetNumberOfElements(r[0]), 0u);
+    std::vector<size_t> got = dims(r[0]);
+    ASSERT_GE(got.size(), d.size());
+    EXPECT_EQ(std::vector<size_t>(got.end() - d.size(), got.end()), d);
+    EXPECT_EQ(r.arrays_left, 0);
+    EXPECT_EQ(single(empty.get()).error, "Error in dimension of argument THIS");
+  }
+  Array real = doubles({1, 2}, {1, 2});
+  EXPECT_EQ(vectorised(real.get()).error, wrong_pointer());
+}
+
 TEST_P(Registry, ForgedAddressIsRefused) {
   Array h = make();
   // Made-up addresses with the right type code: next to the live object, and
   // the address of something that is no object of the module at all.
   int local = 0;
-  void* live = nullptr;
+  binding::handle_word live = 0;
   ASSERT_EQ(binding::_get_pointer(&live, h.get(), static_cast<unsigned>(t_.type_code)), 1);
-  void* near = static_cast<char*>(live) + 8;
-  for (void* address : {near, static_cast<void*>(&local)}) {
+  const binding::handle_word local_address = reinterpret_cast<std::uintptr_t>(&local);
+  const binding::handle_word forgeries[] = {live + 8, live - 1, live ^ (binding::handle_word{1} << 40),
+                                            local_address, live & 0xFFFFFFFFu};
+  for (binding::handle_word word : forgeries) {
     Array forged = handle_array({1, 1}, {}, {});
-    binding::_put_pointer(forged.get(), &address, t_.type_code);
+    binding::_put_pointer(forged.get(), &word, t_.type_code);
     expect_refused_everywhere(forged.get(), invalid());
   }
   expect_destroyed(h.get());

@@ -88,7 +88,7 @@ struct Hostile {
   // Makes what the name refers to; returns the name passed to the module.
   std::function<std::string(const Folder&)> make;
   Outcome outcome;
-  // The name in the messages, when not the one passed (a name cut at a NUL).
+  // The name in the messages, when not the one passed (a name with a NUL).
   std::function<std::string(const Folder&)> reported = nullptr;
 };
 
@@ -122,12 +122,18 @@ const Hostile hostile[] = {
     {"newline_and_tab", [](const Folder& f) { return camera_at(f, "a\nb\tc.dat"); },
      Outcome::camera},
     {"leading_dash", [](const Folder& f) { return camera_at(f, "-rf.dat"); }, Outcome::camera},
-    {"cut_at_nul",  // the text ends at its first NUL
+    // No file has a name with a NUL in it, even when the part before the NUL
+    // names one; the message shows each NUL as \0.
+    {"nul_after_a_good_name",
      [](const Folder& f) { return camera_at(f, "nul.dat") + std::string("\0junk", 5); },
-     Outcome::camera},
-    {"cut_at_nul_missing",
+     Outcome::cannot_open, [](const Folder& f) { return f.path("nul.dat") + "\\0junk"; }},
+    {"nul_at_the_end", [](const Folder& f) { return camera_at(f, "end.dat") + std::string("\0", 1); },
+     Outcome::cannot_open, [](const Folder& f) { return f.path("end.dat") + "\\0"; }},
+    {"nul_first", [](const Folder&) { return std::string("\0\0x", 3); }, Outcome::cannot_open,
+     [](const Folder&) { return std::string("\\0\\0x"); }},
+    {"nul_between_missing_names",
      [](const Folder& f) { return f.path("gone.dat") + std::string("\0", 1) + f.path("x"); },
-     Outcome::cannot_open, [](const Folder& f) { return f.path("gone.dat"); }},
+     Outcome::cannot_open, [](const Folder& f) { return f.path("gone.dat") + "\\0" + f.path("x"); }},
 };
 
 class HostileFiles : public ::testing::TestWithParam<Hostile> {};

@@ -648,10 +648,10 @@ TEST(Skeleton, VectorisedConstructorRegistersEveryObject) {
   Result r = gateway_call(1, 0, n.get());
   ASSERT_FALSE(r.error) << *r.error;
   EXPECT_EQ(probe::counted::alive, 3);
-  void* addresses[3];
-  ASSERT_EQ(binding::_get_pointer(addresses, r[0], 123456), 1);
+  binding::handle_word words[3];
+  ASSERT_EQ(binding::_get_pointer(words, r[0], 123456), 1);
   EXPECT_EQ(binding::live_objects<probe::counted>().size(), 3u);
-  for (void* a : addresses) {
+  for (binding::handle_word a : words) {
     EXPECT_TRUE(binding::is_live<probe::counted>(a));
     Array one = complex_scalar(0, 123456);
     binding::_put_pointer(one.get(), &a, 123456.0);
