@@ -354,9 +354,10 @@ TEST_P(Registry, NewHandleNamesALiveObject) {
   EXPECT_EQ(dims(h.get()), (std::vector<size_t>{1, 1}));
   EXPECT_EQ(imags(h.get()), std::vector<double>{t_.type_code});
   EXPECT_NE(bits_of(reals(h.get())[0]), 0u);
-  if (sizeof(void*) == 4) {
-    EXPECT_EQ(bits_of(reals(h.get())[0]) >> 32, 0u);
-  }
+  // A tag (i386) or a key (64-bit) above the low half: never the bare
+  // address an older build wrote, and a normal number.
+  EXPECT_NE(bits_of(reals(h.get())[0]) >> 32, 0u);
+  EXPECT_EQ(std::fpclassify(reals(h.get())[0]), FP_NORMAL);
   EXPECT_FALSE(single(h.get()).error);
   expect_works(h.get());
   Array copied = copy(h.get());  // a copy names the same object
