@@ -1,0 +1,73 @@
+## No memory growth per call: a million calls for each way a handle reaches
+## a module (one handle or an array of them to a vectorised function in
+## every module, one to a non-vectorised function and beside a complex
+## number, and to a destructor) leave the session's resident memory within
+## 1 MB of where it stood after a warm-up. A leak of a few bytes per call
+## would show as several MB (an earlier build lost 80 bytes a call: 78 MB). Under
+## AddressSanitizer, whose allocator holds freed memory back, the calls run
+## without the memory figure.
+
+%!function kb = resident_kb ()
+%!  status = fileread ("/proc/self/status");
+%!  kb = str2double (regexp (status, 'VmRSS:\s*(\d+)', "tokens", "once"){1});
+%!endfunction
+
+## Runs the code CALL N times after a warm-up, with the values it uses as
+## the fields of V, and returns the growth of resident memory in kB. The
+## loop is the code's own, without a function handle's cost per call.
+%!function grown = growth (call, v, n)
+%!  for name = fieldnames (v).'
+%!    eval (sprintf ("%s = v.%s;", name{1}, name{1}));
+%!  endfor
+%!  warm_up = min (n, 20000);
+%!  eval (sprintf ("for k = 1:warm_up, %s; endfor", call));
+%!  before = resident_kb ();
+%!  eval (sprintf ("for k = 1:n, %s; endfor", call));
+%!  grown = resident_kb () - before;
+%!endfunction
+
+## Each of the WAYS (a label and the code of one call) in MODULE.
+%!function check_ways (module, ways, v)
+%!  [n, measured] = calls ();
+%!  for k = 1:rows (ways)
+%!    grown = growth (ways{k, 2}, v, n);
+%!    assert (! measured || grown < 1024, "%s, %s: %d kB more after %d calls", module, ways{k, 1}, grown, n);
+%!  endfor
+%!endfunction
+
+%!function [n, measured] = calls ()
+%!  measured = isempty (strfind (getenv ("LD_PRELOAD"), "asan"));
+%!  if (measured)
+%!    n = 1e6;
+%!  else
+%!    n = 1e4;
+%!  endif
+%!endfunction
+
+%!test
+%! id = function_ids ();
+%! [file, removed] = calibration_file ([0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240]);
+%! v.h = dioptre (id.CataCamera_new, file);
+%! done = onCleanup (@() dioptre (id.CataCamera_delete, v.h));
+%! v.hh = [v.h v.h; v.h v.h];
+%! check_ways ("dioptre", {"one handle, vectorised", sprintf("dioptre (%d, h)", id.CataCamera_getV);
+%!                         "an array, vectorised", sprintf("dioptre (%d, hh, 1, 2, 3, 3, 2, 1)", id.CataCamera_reprojectionDist);
+%!                         "one handle, non-vectorised", sprintf("dioptre (%d, h, 0.1, 0.2, 0, 0)", id.CataCamera_distortion);
+%!                         "with a complex number", sprintf("dioptre (%d, h, 1 + 2i, 2, 3, 3, 2, 1)", id.CataCamera_reprojectionDist)}, v);
+
+%!test
+%! id = function_ids ();
+%! v.g = meridian (id.OmniLines_new, [0.8 0.9], -0.3, 0.12, 0.002, -0.0013, 400, 410, 320, 240);
+%! done = onCleanup (@() arrayfun (@(e) meridian (id.OmniLines_delete, e), v.g));
+%! v.g1 = v.g(1);
+%! check_ways ("meridian", {"one handle, vectorised", sprintf("meridian (%d, g1, 3)", id.OmniLines_stepNormalisedPlane);
+%!                          "an array, vectorised", sprintf("meridian (%d, g, 3)", id.OmniLines_stepNormalisedPlane)}, v);
+
+%!test
+%! id = function_ids ();
+%! v.a = sampler (id.abc_new);
+%! done = onCleanup (@() sampler (id.abc_delete, v.a));
+%! v.aa = [v.a v.a v.a];
+%! check_ways ("sampler", {"one handle, vectorised", sprintf("sampler (%d, a)", id.abc_get_jkl);
+%!                         "an array, vectorised", sprintf("sampler (%d, aa)", id.abc_get_jkl);
+%!                         "made and deleted", sprintf("sampler (%d, sampler (%d))", id.abc_delete, id.abc_new)}, v);
