@@ -246,8 +246,11 @@ Array make_numeric(mxClassID id, const std::vector<mwSize>& dims, bool complex, 
 }
 
 // One handle element: a handle made earlier in this input (live or deleted
-// since), a null one, a forged address, an address near a real one, a real
-// address with another class's or a mangled type code, or two plain numbers.
+// since, so that a delete, a new object and the old handle make a stale
+// handle at a reused address), a null one, a forged word, a word near a real
+// one, a real word with another class's or a mangled type code, a real word
+// in the layout of an older build (the low half alone) or with one bit of
+// its tag or key flipped, or two plain numbers.
 Handle read_handle(Session& s, Input& in) {
   const double code = s.module.type_code;
   auto earlier = [&]() -> std::optional<Handle> {
@@ -255,7 +258,7 @@ Handle read_handle(Session& s, Input& in) {
     return s.made[in.byte() % s.made.size()];
   };
   const std::uint8_t kind = in.byte();
-  switch (kind % 8) {
+  switch (kind % 10) {
     case 0: case 1: case 2:
       return earlier().value_or(Handle{0, code});
     case 3:
@@ -275,6 +278,16 @@ Handle read_handle(Session& s, Input& in) {
       codes.insert(codes.end(), {code + 0.9, code - 0.1, code + 4294967296.0, -code, nan, inf, 0.0});
       return {bits, codes[in.byte() % codes.size()]};
     }
+    case 8: {
+      auto h = earlier();
+      if (!h) return {0, code};
+      return {h->bits & 0xFFFFFFFFu, code};
+    }
+    case 9: {
+      auto h = earlier();
+      if (!h) return {0, code};
+      return {h->bits ^ (std::uint64_t{1} << (32 + in.byte() % 32)), code};
+    }
     default: {
       const double real = read_double(in);
       std::uint64_t bits;
@@ -284,9 +297,13 @@ Handle read_handle(Session& s, Input& in) {
   }
 }
 
+// An array of handles; an empty one is real at times, as a host that keeps no
+// imaginary part of an empty array hands it over.
 Array make_handles(Session& s, const std::vector<mwSize>& dims, Input& in) {
   Array a(mxCreateNumericArray(dims.size(), dims.data(), mxDOUBLE_CLASS, mxCOMPLEX));
   const std::size_t n = mxGetNumberOfElements(a.get());
+  if (n == 0 && in.byte() % 2)
+    return Array(mxCreateNumericArray(dims.size(), dims.data(), mxDOUBLE_CLASS, mxREAL));
   for (std::size_t i = 0; i < n; ++i) {
     const Handle h = read_handle(s, in);
     std::memcpy(mxGetPr(a.get()) + i, &h.bits, sizeof h.bits);
@@ -446,14 +463,17 @@ struct Snapshot {
   }
 };
 
-// The text a string argument receives: the first (column count) units,
-// column-major, each unit's low byte, up to the first NUL.
+// A file name as its messages show it: the first (column count) units,
+// column-major, each unit's low byte, a NUL as the two characters \0.
 std::string text_of(const mxArray* a) {
   if (!mxIsChar(a)) return {};
   const auto* units = static_cast<const mxChar*>(mxGetData(a));
   const std::size_t n = std::min(mxGetN(a), mxGetNumberOfElements(a));
   std::string s;
-  for (std::size_t i = 0; i < n && (units[i] & 0xFF) != 0; ++i) s += static_cast<char>(units[i] & 0xFF);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto byte = static_cast<char>(units[i] & 0xFF);
+    s += byte == '\0' ? std::string("\\0") : std::string(1, byte);
+  }
   return s;
 }
 
@@ -539,6 +559,9 @@ void run_call(Session& s, Input& in) {
     error = e.message;
   }
   mexPlatformTakeCommandWindow();
+  if (mexPlatformLocks() != (m.live_count() > 0 ? 1 : 0))
+    broken(m, call, "the module is " + std::string(mexPlatformLocks() ? "" : "not ") +
+                        "locked with " + std::to_string(m.live_count()) + " live objects");
   if (trace) {
     const std::string line = call.description + ": " + (error ? *error : "ok") + "\n";
     [[maybe_unused]] ssize_t n = write(report_fd, line.data(), line.size());

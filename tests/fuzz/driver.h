@@ -9,7 +9,8 @@
 //   - a call that succeeds passed the gateway and the arity rule, fills
 //     exactly its output slots and changes the set of live objects only as
 //     its constructor or destructor should;
-//   - no call writes into its inputs.
+//   - no call writes into its inputs;
+//   - the module is locked exactly while it has live objects.
 // At the end of an input every object it made is deleted through the module,
 // so that the module's registry is empty again and no array is left.
 //

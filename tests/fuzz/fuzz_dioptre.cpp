@@ -72,6 +72,9 @@ std::vector<std::string> make_fixtures() {
                            "free.cal", "folder", "missing.cal", "it's %s%n.cal"})
     names.push_back(folder + "/" + name);
   names.push_back("");
+  // Names that hold a NUL name no file, even when the part before it does.
+  names.push_back(folder + "/valid.cal" + std::string("\0junk", 5));
+  names.push_back(std::string("\0", 1));
   return names;
 }
 

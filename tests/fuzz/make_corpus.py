@@ -79,6 +79,22 @@ def null_handle():
     return bytes([HANDLES]) + shape((1, 1)) + bytes([3])
 
 
+def old_layout_handle(k):
+    """Handle k as an older build wrote it: the low half of its word alone."""
+    return bytes([HANDLES]) + shape((1, 1)) + bytes([8, k])
+
+
+def empty_real_handles(dims):
+    """An empty array of handles that arrives real."""
+    return bytes([HANDLES]) + shape(dims) + bytes([1])
+
+
+def reused(new, use, delete):
+    """Make, delete, make again (most often at the same address), then use
+    the first handle (stale) and the second (live)."""
+    return new + delete(0) + new + use(0) + use(1) + delete(0) + delete(1)
+
+
 def text(index, row=True):
     """One of the module's texts, as a 1 x n row (or an n x 1 column)."""
     return bytes([CHAR, index, 1 if row else 2])
@@ -91,8 +107,10 @@ def characters(dims, units):
 
 # ---- dioptre ------------------------------------------------------------
 # Texts: valid, warnings, long, short, empty, nan, free, folder, missing,
-# a name with a quote and format directives, the empty name.
-VALID, WARNINGS, LONG, SHORT, EMPTY, WILD, FREE, FOLDER, MISSING, QUOTED, NAMELESS = range(11)
+# a name with a quote and format directives, the empty name, the valid name
+# with a NUL and more after it, a NUL alone.
+VALID, WARNINGS, LONG, SHORT, EMPTY, WILD, FREE, FOLDER, MISSING, QUOTED, NAMELESS, NUL_AFTER_VALID, \
+    NUL = range(13)
 D_DELETE, D_DISTORTION, D_GETV, D_LIFT_PROJECTIVE, D_LIFT_SPHERE, D_NEW, D_REPROJECTION, \
     D_SPACE2PLANE, D_UNDIST2PLANE = range(9)
 
@@ -123,6 +141,14 @@ def dioptre_seeds():
     yield "empty", new + call(D_LIFT_SPHERE, 3, handle(0), doubles((0, 0), []), doubles((0, 0), []))
     # A 0 x 2^40 name is empty: nothing to copy, however many columns.
     yield "empty_name_huge", call(D_NEW, 1, bytes([CHAR, VALID]) + HUGE_EMPTY)
+    yield "nul_names", call(D_NEW, 1, text(NUL_AFTER_VALID)) + call(D_NEW, 1, text(NUL)) + \
+        call(D_NEW, 1, text(NUL_AFTER_VALID, row=False))
+    yield "reused_address", reused(new, lambda k: call(D_GETV, 1, handle(k)),
+                                   lambda k: call(D_DELETE, 0, handle(k)))
+    yield "old_layout", new + call(D_GETV, 1, old_layout_handle(0)) + call(D_DELETE, 0, old_layout_handle(0))
+    yield "empty_real_handles", call(D_GETV, 1, empty_real_handles((1, 0))) + \
+        call(D_LIFT_SPHERE, 3, empty_real_handles((0, 3)), scalar(1), scalar(2)) + \
+        call(D_DELETE, 0, empty_real_handles((0, 0)))
     # One object, every number an array of the common shape: the block forms.
     row = doubles((1, 4), [0.1, -0.2, 0.3, 2])
     yield "blocks", new + call(D_LIFT_SPHERE, 3, handle(0), u, doubles((1, 5), [240, 0, 480, 10, 300])) + \
@@ -161,6 +187,11 @@ def meridian_seeds():
     yield "undist2plane", new + call(M_UNDIST2PLANE, 2, handle(0), scalar(0.1), doubles((1, 1, 3), [0, 0.1, 0.2]))
     yield "delete", new + call(M_DELETE, 0, handle(0)) + call(M_DELETE, 0, null_handle()) + \
         call(M_STEP, 1, handle(0), scalar(1))
+    yield "reused_address", reused(new, lambda k: call(M_STEP, 1, handle(k), scalar(2)),
+                                   lambda k: call(M_DELETE, 0, handle(k)))
+    yield "old_layout", new + call(M_STEP, 1, old_layout_handle(0), scalar(2))
+    yield "empty_real_handles", call(M_LIFT_SPHERE, 3, empty_real_handles((1, 0)), scalar(1), scalar(2)) + \
+        call(M_STEP, 1, empty_real_handles((0, 2)), scalar(1))
     # One object, every number an array of the common shape: the block forms.
     row = doubles((3, 1), [0.1, -0.2, 2])
     yield "blocks", new + call(M_LIFT_SPHERE, 3, handle(0), u, doubles((1, 4), [240, 0, 480, 10])) + \
@@ -198,6 +229,11 @@ def sampler_seeds():
         call(S_ABC_JKL_PLUS, 1, handles((1, 2), [1, 0]), scalar(1))
     yield "delete", new + call(S_ABC_DELETE, 0, handle(0)) + call(S_ABC_DELETE, 0, null_handle()) + \
         call(S_ABC_GET_JKL, 1, handle(0))
+    yield "reused_address", reused(new, lambda k: call(S_ABC_GET_JKL, 1, handle(k)),
+                                   lambda k: call(S_ABC_DELETE, 0, handle(k)))
+    yield "old_layout", new + call(S_ABC_SET_JKL, 0, old_layout_handle(0), scalar(1))
+    yield "empty_real_handles", call(S_ABC_GET_JKL, 1, empty_real_handles((1, 0))) + \
+        call(S_ABC_JKL_PLUS, 1, empty_real_handles((0, 0)), scalar(1))
     # 0 x 2^40 arrays: 2^40 empty vectors or columns, nothing to print, no
     # time to take; an empty text however many columns.
     empty = bytes([DOUBLE]) + HUGE_EMPTY

@@ -3,7 +3,9 @@
 ## session, with arguments of every class and shape: double, complex,
 ## single, the integer classes, logical, char, cell, struct, sparse,
 ## function handles, empties, NaN and infinities, three to five dimensions,
-## and handles that are live, deleted, forged, null or of another class.
+## and handles that are live, deleted (also when a later object took the
+## address), forged, null, of another class or as an older build wrote
+## them; file names with a NUL.
 ## Most calls are close to valid (the right function, argument count and
 ## kinds, one shape for all arrays), so that they reach the modules' deep
 ## paths; the rest are anything at all.
@@ -309,6 +311,9 @@ function h = some_handle (modules, m)
   elseif (r < 0.8 && ! isempty (M.made))
     h = M.made{draw (1, numel (M.made))}(1);           # near a real object
     h = complex (typecast (typecast (real (h), "uint64") + uint64 (8 * draw (1, 64)), "double"), M.code);
+  elseif (r < 0.84 && ! isempty (M.made))
+    h = M.made{draw (1, numel (M.made))}(1);           # as an older build wrote it
+    h = complex (typecast (bitand (typecast (real (h), "uint64"), uint64 (2^32 - 1)), "double"), M.code);
   elseif (r < 0.9)
     other = modules(mod (m + draw (1, 2) - 1, 3) + 1);
     codes = [other.code, M.code + 0.9, M.code - 0.1, M.code + 2^32, -M.code, NaN, Inf];
@@ -318,12 +323,16 @@ function h = some_handle (modules, m)
   endif
 endfunction
 
-## Texts: for dioptre the fixtures' names or letters only, so that no name
-## reaches beyond the current folder; for sampler anything printable.
+## Texts: for dioptre the fixtures' names (now and then with a NUL and more
+## after them, which names no file) or letters only, so that no name reaches
+## beyond the current folder; for sampler anything printable.
 function s = some_text (M, fixtures)
   r = rand ();
   if (strcmp (M.name, "dioptre") && r < 0.7)
     s = fixtures{draw (1, numel (fixtures))};
+    if (rand () < 0.1)
+      s = [s char(0) "junk"];
+    endif
   elseif (r < 0.85)
     s = char ("a" + draw (0, 25, 1, draw (0, 12)));
   elseif (strcmp (M.name, "dioptre"))
@@ -466,19 +475,15 @@ function ok = is_call_message (M, F, message, args)
   endif
 endfunction
 
-## The text a string argument carries: its first (column count) characters,
-## column-major, up to the first NUL.
+## A file name as its messages show it: its first (column count)
+## characters, column-major, a NUL as the two characters \0.
 function s = text_of (x)
   s = "";
   if (! ischar (x))
     return;
   endif
   c = x(:)';
-  s = c(1:min (numel (c), prod (size (x)(2:end))));
-  nul = find (s == 0, 1);
-  if (! isempty (nul))
-    s = s(1:nul-1);
-  endif
+  s = strrep (c(1:min (numel (c), prod (size (x)(2:end)))), char (0), '\0');
 endfunction
 
 ## After a call that succeeded: every handle it was given names a live object
