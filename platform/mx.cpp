@@ -166,4 +166,10 @@ void mxDestroyArray(mxArray* a) {
 }  // extern "C"
 
 void mxPlatformSetSparse(mxArray* a, bool sparse) { a->sparse = sparse; }
+
+mxArray* mxPlatformCreateEmptySparse(mwSize m, mwSize n, mxClassID id) {
+  auto* a = new mxArray_tag{id, false, true, {m, n}, {}, {}, m * n};
+  ++live_arrays;
+  return a;
+}
 long mxPlatformLiveArrays() { return live_arrays; }

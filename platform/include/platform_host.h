@@ -22,6 +22,10 @@ MEX_API long mexPlatformLocks();
 // Marks an array as sparse; its storage stays full.
 MEX_API void mxPlatformSetSparse(mxArray* array, bool sparse);
 
+// An m x n sparse array of the class with nothing stored, as a host keeps a
+// sparse array of zeros of any size: its data must never be read.
+MEX_API mxArray* mxPlatformCreateEmptySparse(mwSize m, mwSize n, mxClassID id);
+
 // Number of arrays created and not yet destroyed.
 MEX_API long mxPlatformLiveArrays();
 

@@ -435,6 +435,21 @@ TEST_P(Registry, EmptyRealArrayIsAnEmptyArrayOfHandles) {
   EXPECT_EQ(vectorised(real.get()).error, wrong_pointer());
 }
 
+// A refused handle argument gets its class message without storage of its
+// size: these sparse arrays store nothing, and as full doubles would need
+// 80 GB.
+TEST_P(Registry, HugeSparseHandleArgumentGetsItsClassMessage) {
+  for (mxClassID id : {mxDOUBLE_CLASS, mxLOGICAL_CLASS}) {
+    Array big(mxPlatformCreateEmptySparse(100000, 100000, id));
+    Result vectorised_call = vectorised(big.get());
+    EXPECT_EQ(vectorised_call.error, wrong_pointer());
+    EXPECT_EQ(vectorised_call.arrays_left, 0);
+    // One handle wanted: the shape message comes first.
+    EXPECT_EQ(single(big.get()).error, "Error in dimension of argument THIS");
+    EXPECT_EQ(destroy(big.get()).error, "Error in dimension of argument THIS");
+  }
+}
+
 TEST_P(Registry, ForgedAddressIsRefused) {
   Array h = make();
   // Made-up addresses with the right type code: next to the live object, and
@@ -521,6 +536,40 @@ TEST_P(Registry, HandleOfAnotherModuleIsRefused) {
     expect_refused_everywhere(made[0], wrong_pointer());
     EXPECT_FALSE(m.call(0, other.delete_id, {made[0]}).error);
   }
+}
+
+// The same for number arguments, first and later ones.
+TEST(HugeSparseNumbers, GetTheirClassMessage) {
+  Module dioptre("dioptre"), meridian("meridian"), sampler("sampler");
+  Result camera = make_camera(dioptre), lines = make_lines(meridian), abc = make_abc(sampler);
+  struct Case {
+    const Module& m;
+    const mxArray* self;
+    double id;
+    int nlhs;
+    bool big_first;  // the huge array first among the numbers, or second
+    const char* message;
+  };
+  const Case cases[] = {
+      {dioptre, camera[0], dioptre_ids::CataCamera_lift_sphere, 3, true, "Expecting numeric matrix for argument u"},
+      {dioptre, camera[0], dioptre_ids::CataCamera_lift_sphere, 3, false, "Expecting numeric matrix for argument v"},
+      {meridian, lines[0], meridian_ids::OmniLines_undist2plane, 2, false, "Expecting numeric matrix for argument my_u"},
+      {sampler, abc[0], sampler_ids::abc_jkl_plus, 1, true, "Expecting numeric matrix for argument x"},
+  };
+  for (const Case& c : cases) {
+    for (mxClassID id : {mxDOUBLE_CLASS, mxLOGICAL_CLASS}) {
+      Array big(mxPlatformCreateEmptySparse(100000, 100000, id));
+      Array one = scalar(1), id_array = scalar(c.id);
+      std::vector<const mxArray*> args{id_array.get(), c.self, c.big_first ? big.get() : one.get()};
+      if (c.id != sampler_ids::abc_jkl_plus) args.push_back(c.big_first ? one.get() : big.get());
+      Result r = c.m.call(c.nlhs, args);
+      EXPECT_EQ(r.error, c.message);
+      EXPECT_EQ(r.arrays_left, 0);
+    }
+  }
+  EXPECT_FALSE(dioptre.call(0, dioptre_ids::CataCamera_delete, {camera[0]}).error);
+  EXPECT_FALSE(meridian.call(0, meridian_ids::OmniLines_delete, {lines[0]}).error);
+  EXPECT_FALSE(sampler.call(0, sampler_ids::abc_delete, {abc[0]}).error);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModules, Registry, ::testing::ValuesIn(object_modules),
