@@ -21,6 +21,7 @@
 #ifndef BINDING_HANDLES_H
 #define BINDING_HANDLES_H
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -94,9 +95,17 @@ constexpr std::uint32_t high_half(std::uint32_t n) {
 }
 
 // The module's counter, at a random start, and its objects of every class.
-inline std::uint64_t random_start() {
-  std::random_device device;
-  return (std::uint64_t{device()} << 32) | device();
+// From the system's random source; where it cannot be had, the clock and
+// where the module was loaded, which still differ from one load to the next.
+inline std::uint64_t random_start() noexcept {
+  try {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) | device();
+  } catch (...) {
+    const auto ticks = static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    return ticks ^ (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&random_start)) << 20);
+  }
 }
 struct module_objects {
   std::uint64_t counter = random_start();
