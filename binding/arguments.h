@@ -20,7 +20,8 @@ namespace binding {
 
 // ---- declarations ------------------------------------------------------
 
-// An object of class T; `nullable` lets a null address through (destructors).
+// An object of class T; `nullable` lets the null handle (a real part of
+// +0.0) through (destructors).
 template <class T>
 struct object_arg {
   const char* name;

@@ -34,7 +34,7 @@ void adopt_all(std::vector<std::unique_ptr<T>>& made, handle_word* words) {
   for (auto& object : made) object.release();
 }
 
-// A null address destroys nothing.
+// A null object destroys nothing.
 template <class T>
 void destroy(T* object) {
   if (!object) return;

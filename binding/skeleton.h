@@ -103,7 +103,7 @@ constexpr single_call<Op, Kinds...> once(const char* name, std::tuple<Kinds...> 
   return {name, kinds, op};
 }
 
-// Destroys the object of a single handle; a null address does nothing.
+// Destroys the object of a single handle; the null handle does nothing.
 template <class T>
 constexpr auto destructor(const char* name) {
   return once(name, args(object_arg<T>{"THIS", true}), &destroy<T>);

@@ -111,7 +111,7 @@ std::string describe(const mxArray* a) {
 // ---- what one input keeps between its calls ------------------------------
 
 struct Handle {
-  std::uint64_t bits;  // the real part's pattern: the address
+  std::uint64_t bits;  // the real part's pattern: the handle word
   double type_code;
 };
 
