@@ -11,7 +11,7 @@ if(BUILD_HOST_TESTS)
   add_dependencies(host_tests dioptre meridian sampler)
   gtest_discover_tests(host_tests TEST_PREFIX "${FLAVOUR}.host." DISCOVERY_TIMEOUT 60)
 
-  foreach(module dioptre meridian sampler)
+  foreach(module dioptre meridian sampler camera_kernels)
     add_test(NAME ${FLAVOUR}.elf.${module}
              COMMAND ${CMAKE_SOURCE_DIR}/tests/elf/check_module.sh ${FLAVOUR}
                      $<TARGET_FILE:${module}>)

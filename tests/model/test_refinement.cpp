@@ -1,0 +1,279 @@
+// The refined lift of the camera core in both orientations: its Jacobian
+// against central differences of the classes' space2plane, round trips
+// through the classes' projections, known undistorted points, NaN beyond the
+// fold, and the compiled loop's independence of the thread count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "camera/refinement.h"
+#include "camera_kernels/camera_numbers.h"
+#include "camera_kernels/refine_lift.h"
+#include "dioptre/CataCamera.h"
+#include "meridian/OmniLines.h"
+#include "model_test_support.h"
+
+namespace model_test {
+namespace {
+
+namespace us = unified_sphere;
+
+struct Camera9 {
+  const char* name;
+  double p[9];
+};
+
+// Mirrors on both sides of xi = 1 and at it, mild and strong distortion.
+const Camera9 kSetups[] = {
+    {"xi_0_5_strong", {0.5, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240}},
+    {"xi_0_9_mild", {0.9, -0.08, 0.015, 1e-3, 1e-3, 300, 300, 320, 240}},
+    {"xi_0_9_strong", {0.9, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240}},
+    {"xi_1_strong", {1.0, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240}},
+    {"xi_1_3_strong", {1.3, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240}},
+    {"xi_1_5_tangential", {1.5, 0.1, -0.01, -0.002, 0.004, 600, 590, 310, 230}},
+};
+
+std::ostream& operator<<(std::ostream& os, const Camera9& s) { return os << s.name; }
+
+template <class Camera>
+std::unique_ptr<Camera> make_camera(const Camera9& s) {
+  const double* p = s.p;
+  return std::make_unique<Camera>(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+}
+
+us::Parameters numbers(const Camera9& s) {
+  double p[9];
+  std::memcpy(p, s.p, sizeof p);
+  return kernels::camera_from_numbers(p);
+}
+
+// The pixel of the class's own space2plane.
+us::Pixel class_pixel(const CataCamera& c, const us::SpacePoint& p) {
+  us::Pixel q;
+  double j[6];
+  c.space2plane(p.x, p.y, p.z, &q.u, &q.v, &j[0], &j[1], &j[2], &j[3], &j[4], &j[5]);
+  return q;
+}
+us::Pixel class_pixel(const OmniLines& c, const us::SpacePoint& p) {
+  us::Pixel q;
+  c.space2plane(p.x, p.y, p.z, &q.u, &q.v);
+  return q;
+}
+
+// A grid over a 640 x 480 image with its border rows and columns.
+template <class F>
+void for_each_pixel(F f) {
+  for (double u = 0; u <= 640; u += 16) {
+    for (double v = 0; v <= 480; v += 12) f(std::fmin(u, 639), std::fmin(v, 479));
+  }
+}
+
+class Refinement : public testing::TestWithParam<Camera9> {};
+
+// The Jacobian the steps use, both orientations, against central differences
+// of the classes' pixel-only space2plane; its pixel is the class's, bit for bit.
+TEST_P(Refinement, JacobianMatchesCentralDifferencesOfTheClasses) {
+  const auto cata = make_camera<CataCamera>(GetParam());
+  const auto omni = make_camera<OmniLines>(GetParam());
+  const us::Parameters m = numbers(GetParam());
+  const auto check = [&](auto orientation, auto project) {
+    constexpr us::Orientation O = decltype(orientation)::value;
+    for (double a = 0.1; a < 6.2; a += 0.7) {
+      for (double b = 0.2; b < 1.4; b += 0.3) {
+        // Directions the orientation's lift reaches, at distances 0.5 to 3.
+        const us::SpacePoint p = us::oriented<O>(us::SpacePoint{
+            std::cos(a) * std::sin(b) * (0.5 + a / 2), std::sin(a) * std::sin(b) * (0.5 + a / 2),
+            std::cos(b) * (0.5 + a / 2)});
+        const us::ProjectionJacobian j = us::oriented_projection<O>(m, p);
+        const auto f = [&](const Vec& x) {
+          const us::Pixel q = project(us::SpacePoint{x[0], x[1], x[2]});
+          return Vec{q.u, q.v};
+        };
+        const auto fd = central_jacobian(f, {p.x, p.y, p.z}, {1e-6, 1e-6, 1e-6});
+        const double got[2][3] = {{j.dudx, j.dudy, j.dudz}, {j.dvdx, j.dvdy, j.dvdz}};
+        for (int r = 0; r < 2; ++r)
+          for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[r][c], fd[r][c], 1e-5 * (1 + std::fabs(fd[r][c])))
+                << "orientation " << O << " row " << r << " col " << c;
+        const us::Pixel q = project(p);
+        EXPECT_TRUE(same_bits(j.u, q.u) && same_bits(j.v, q.v));
+      }
+    }
+  };
+  check(std::integral_constant<us::Orientation, us::kDirect>{},
+        [&](const us::SpacePoint& p) { return class_pixel(*cata, p); });
+  check(std::integral_constant<us::Orientation, us::kMirrored>{},
+        [&](const us::SpacePoint& p) { return class_pixel(*omni, p); });
+}
+
+// Every finite result projects back through the class's space2plane within
+// the tolerance, with exactly the residual it claims, lies on the unit sphere
+// on the lift's sheet; the refined ray's X, Y go back through undist2plane.
+// For xi <= 1 every pixel has a result; the mirrored results are the direct
+// ones negated and the rays are the same.
+TEST_P(Refinement, RoundTripsThroughTheClasses) {
+  const Camera9& s = GetParam();
+  const auto cata = make_camera<CataCamera>(s);
+  const auto omni = make_camera<OmniLines>(s);
+  const us::Parameters m = numbers(s);
+  const double tol = 1e-9;
+  int finite = 0, refined = 0;
+  for_each_pixel([&](double u, double v) {
+    const us::RefinedLift d = us::refined_lift<us::kDirect>(m, us::LiftForm::kSphere, u, v, tol, 10);
+    const us::RefinedLift o = us::refined_lift<us::kMirrored>(m, us::LiftForm::kSphere, u, v, tol, 10);
+    ASSERT_EQ(std::isfinite(d.point.x), std::isfinite(o.point.x)) << u << " " << v;
+    if (s.p[0] <= 1) {
+      ASSERT_TRUE(std::isfinite(d.point.x)) << u << " " << v;
+    }
+    if (!std::isfinite(d.point.x)) {
+      EXPECT_TRUE(std::isnan(d.point.y) && std::isnan(d.point.z) && std::isnan(d.residual));
+      return;
+    }
+    ++finite;
+    refined += d.steps > 0;
+    const struct { const us::RefinedLift& r; us::Pixel q; double sheet; } cases[] = {
+        {d, class_pixel(*cata, d.point), d.point.z},
+        {o, class_pixel(*omni, o.point), -o.point.z},
+    };
+    for (const auto& c : cases) {
+      const double e = std::hypot(c.q.u - u, c.q.v - v);
+      EXPECT_LE(e, tol) << u << " " << v;
+      EXPECT_TRUE(same_bits(c.r.residual, e)) << c.r.residual << " " << e;
+      const us::SpacePoint& p = c.r.point;
+      EXPECT_NEAR(p.x * p.x + p.y * p.y + p.z * p.z, 1.0, 1e-14);  // a start kept as it is
+      EXPECT_TRUE(c.sheet + s.p[0] > 0 && 1 + s.p[0] * c.sheet > 0);
+    }
+    EXPECT_NEAR(o.point.x, -d.point.x, 1e-12);
+    EXPECT_NEAR(o.point.y, -d.point.y, 1e-12);
+    EXPECT_NEAR(o.point.z, -d.point.z, 1e-12);
+
+    const us::RefinedLift rd = us::refined_lift<us::kDirect>(m, us::LiftForm::kProjective, u, v, tol, 10);
+    const us::RefinedLift ro = us::refined_lift<us::kMirrored>(m, us::LiftForm::kProjective, u, v, tol, 10);
+    ASSERT_TRUE(std::isfinite(rd.point.x) && std::isfinite(ro.point.x)) << u << " " << v;
+    for (const us::RefinedLift* r : {&rd, &ro}) {
+      double pu, pv;
+      cata->undist2plane(r->point.x, r->point.y, &pu, &pv);
+      EXPECT_LE(std::hypot(pu - u, pv - v), 2e-9);
+      EXPECT_LE(r->residual, tol);
+    }
+    EXPECT_NEAR(ro.point.x, rd.point.x, 1e-12);
+    EXPECT_NEAR(ro.point.z, rd.point.z, 1e-12);
+  });
+  EXPECT_GT(finite, 1000);
+  EXPECT_GT(refined, 100);  // the fixed-step lift alone is not enough here
+}
+
+// Pixels made from known undistorted points by the forward map: the refined
+// ray's X, Y are those points; for xi > 1, just beyond the fold (no point of
+// the sphere projects there) the result is NaN.
+TEST_P(Refinement, RecoversKnownUndistortedPointsAndRefusesBeyondTheFold) {
+  const Camera9& s = GetParam();
+  const auto cata = make_camera<CataCamera>(s);
+  const us::Parameters m = numbers(s);
+  const double xi = s.p[0];
+  const double fold = xi > 1 ? 1 / std::sqrt(xi * xi - 1) : INFINITY;
+  for (double rho : {0.05, 0.25, 0.5, 0.75, 0.9, 1.0, fold - 1e-3, fold + 1e-4}) {
+    if (!std::isfinite(rho) || rho > fold + 1e-3) continue;
+    for (double a = 0; a < 6.28; a += 0.35) {
+      double u, v;
+      cata->undist2plane(rho * std::cos(a), rho * std::sin(a), &u, &v);
+      for (auto lift : {us::refined_lift<us::kDirect, us::Parameters>,
+                        us::refined_lift<us::kMirrored, us::Parameters>}) {
+        const us::RefinedLift r = lift(m, us::LiftForm::kProjective, u, v, 1e-9, 10);
+        if (rho > fold) {
+          EXPECT_TRUE(std::isnan(r.point.x) && std::isnan(r.residual)) << rho << " " << a;
+        } else {
+          EXPECT_NEAR(r.point.x, rho * std::cos(a), 1e-11) << rho << " " << a;
+          EXPECT_NEAR(r.point.y, rho * std::sin(a), 1e-11) << rho << " " << a;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, Refinement, testing::ValuesIn(kSetups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Tolerance and step limit: a start within the tolerance is returned bit for
+// bit after no step; a pixel that cannot get there in time is NaN, with the
+// steps it took; a start that is not finite is NaN after none.
+TEST(RefinementLimits, ToleranceStepsAndStart) {
+  const Camera9& s = kSetups[2];
+  const auto cata = make_camera<CataCamera>(s);
+  const us::Parameters m = numbers(s);
+  us::SpacePoint raw;
+  cata->lift_sphere(321, 239, &raw.x, &raw.y, &raw.z);
+  const us::RefinedLift centre = us::refined_lift<us::kDirect>(m, us::LiftForm::kSphere, 321, 239, 1e-9, 10);
+  EXPECT_EQ(centre.steps, 0u);
+  EXPECT_TRUE(same_bits(centre.point.x, raw.x) && same_bits(centre.point.y, raw.y) &&
+              same_bits(centre.point.z, raw.z));
+
+  const us::RefinedLift short_of = us::refined_lift<us::kDirect>(m, us::LiftForm::kSphere, 0, 0, 1e-9, 1);
+  EXPECT_TRUE(std::isnan(short_of.point.x) && std::isnan(short_of.residual));
+  EXPECT_EQ(short_of.steps, 1u);
+  const us::RefinedLift coarse = us::refined_lift<us::kDirect>(m, us::LiftForm::kSphere, 0, 0, 1e-3, 10);
+  const us::RefinedLift fine = us::refined_lift<us::kDirect>(m, us::LiftForm::kSphere, 0, 0, 1e-9, 10);
+  EXPECT_TRUE(coarse.residual <= 1e-3 && coarse.residual > 1e-9);
+  EXPECT_TRUE(fine.residual <= 1e-9 && fine.steps > coarse.steps);
+
+  const double nan = std::nan("");
+  const us::RefinedLift lost = us::refine_on_sphere<us::kDirect>(m, 0, 0, {nan, 0, 1}, 1e-9, 10);
+  EXPECT_TRUE(std::isnan(lost.point.x) && lost.steps == 0u);
+}
+
+// The compiled loop over several threads gives the same bytes for every
+// thread count, with one camera or a camera per pixel, and what the core
+// gives pixel by pixel.
+TEST(RefineLiftLoop, SameBytesForEveryThreadCountAndPerPixelCameras) {
+  const std::size_t n = 5000;  // not a whole number of chunks
+  std::vector<double> u(n), v(n), xi(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    u[i] = (i * 37) % 640 + 0.25;
+    v[i] = (i * 53) % 480 + 0.5;
+    xi[i] = 0.5 + 0.9 * (i % 7) / 6.0;  // 0.5 to 1.4
+  }
+  const double* p = kSetups[2].p;
+  for (us::Orientation o : {us::kDirect, us::kMirrored}) {
+    for (us::LiftForm form : {us::LiftForm::kSphere, us::LiftForm::kProjective}) {
+      kernels::RefineRequest r;
+      for (int k = 0; k < 9; ++k) r.camera[k] = {&p[k], 0};
+      r.camera[0] = {xi.data(), 1};
+      r.orientation = o;
+      r.form = form;
+      r.n = n;
+      r.u = {u.data(), 1};
+      r.v = {v.data(), 1};
+      r.tolerance = 1e-9;
+      r.max_steps = 10;
+      std::vector<double> first;
+      for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
+        r.threads = threads;
+        std::vector<double> out(5 * n, -1.0);
+        double* o5 = out.data();
+        kernels::refine_lift(r, o5, o5 + n, o5 + 2 * n, o5 + 3 * n, o5 + 4 * n);
+        if (first.empty()) {
+          first = out;
+          for (std::size_t i = 0; i < n; i += 97) {
+            double q[9];
+            std::memcpy(q, p, sizeof q);
+            q[0] = xi[i];
+            const us::Parameters m = kernels::camera_from_numbers(q);
+            const us::RefinedLift one = o == us::kDirect
+                ? us::refined_lift<us::kDirect>(m, form, u[i], v[i], 1e-9, 10)
+                : us::refined_lift<us::kMirrored>(m, form, u[i], v[i], 1e-9, 10);
+            EXPECT_TRUE(same_bits(out[i], one.point.x) || (std::isnan(out[i]) && std::isnan(one.point.x)));
+            EXPECT_EQ(out[4 * n + i], static_cast<double>(one.steps));
+          }
+        } else {
+          EXPECT_EQ(std::memcmp(out.data(), first.data(), out.size() * sizeof(double)), 0)
+              << threads << " threads";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace model_test
