@@ -1,5 +1,8 @@
 #include "refine_lift.h"
 
+#include <memory>
+
+#include "camera/refinement_block.h"
 #include "camera_numbers.h"
 #include "parallel_for.h"
 
@@ -20,6 +23,25 @@ us::Parameters camera_at(const RefineRequest& r, std::size_t i) {
   double p[9];
   for (int k = 0; k < 9; ++k) p[k] = r.camera[k].at(i);
   return camera_from_numbers(p);
+}
+
+// The batched loop, compiled once more for wider vectors (see camera/blocks.h).
+CAMERA_BLOCK_CLONES void refine_block(us::Orientation o, const us::Parameters& m,
+                                      us::LiftForm form, std::size_t n, us::In u, us::In v,
+                                      double tolerance, std::uint64_t max_steps,
+                                      us::RefineOutputs out, us::RefineBatch& scratch) {
+  if (o == us::kDirect) us::refine_lift_block<us::kDirect>(m, form, n, u, v, tolerance, max_steps, out, scratch);
+  else us::refine_lift_block<us::kMirrored>(m, form, n, u, v, tolerance, max_steps, out, scratch);
+}
+
+// One camera and a pixel in every element of u and v.
+template <us::Orientation O>
+void refine_block_range(const RefineRequest& r, std::size_t begin, std::size_t end, double* X,
+                        double* Y, double* Z, double* residual, double* steps) {
+  const auto scratch = std::make_unique<us::RefineBatch>();
+  refine_block(O, camera_at(r, 0), r.form, end - begin, r.u.data + begin, r.v.data + begin,
+               r.tolerance, r.max_steps,
+               {X + begin, Y + begin, Z + begin, residual + begin, steps + begin}, *scratch);
 }
 
 template <us::Orientation O>
@@ -43,9 +65,12 @@ void refine_range(const RefineRequest& r, std::size_t begin, std::size_t end, do
 
 void refine_lift(const RefineRequest& r, double* X, double* Y, double* Z, double* residual,
                  double* steps) {
+  const bool batched = single_camera(r) && r.u.stride == 1 && r.v.stride == 1;
   parallel_for(r.n, r.threads, [&](std::size_t begin, std::size_t end) {
-    if (r.orientation == us::kDirect) refine_range<us::kDirect>(r, begin, end, X, Y, Z, residual, steps);
-    else refine_range<us::kMirrored>(r, begin, end, X, Y, Z, residual, steps);
+    const auto range = r.orientation == us::kDirect
+                           ? (batched ? refine_block_range<us::kDirect> : refine_range<us::kDirect>)
+                           : (batched ? refine_block_range<us::kMirrored> : refine_range<us::kMirrored>);
+    range(r, begin, end, X, Y, Z, residual, steps);
   });
 }
 

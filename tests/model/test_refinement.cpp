@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camera/refinement.h"
+#include "camera/refinement_block.h"
 #include "camera_kernels/camera_numbers.h"
 #include "camera_kernels/refine_lift.h"
 #include "dioptre/CataCamera.h"
@@ -223,6 +224,52 @@ TEST(RefinementLimits, ToleranceStepsAndStart) {
   EXPECT_TRUE(std::isnan(lost.point.x) && lost.steps == 0u);
 }
 
+// The batched refinement of many pixels of one camera gives, bit for bit,
+// what refined_lift gives pixel by pixel: over the image and beyond it, at
+// pixels that are not numbers, with tolerances that make every comparison of
+// lengths close or leave the range of the quick squares, and step limits
+// that stop pixels early.
+TEST(RefinementBlock, EqualsThePixelByPixelRefinement) {
+  const double nan = std::nan(""), inf = INFINITY;
+  std::vector<double> u, v;
+  for (double a = -200; a < 900; a += 13.7)
+    for (double b = -150; b < 700; b += 17.3) u.push_back(a), v.push_back(b);
+  for (double special : {nan, inf, -inf, 1e300, -1e-310, 0.0}) {
+    u.push_back(special), v.push_back(240);
+    u.push_back(320), v.push_back(special);
+  }
+  const std::size_t n = u.size();
+  for (const Camera9& c : kSetups) {
+    const us::Parameters m = numbers(c);
+    for (double tolerance : {1e-9, 1e-3, 1e-300, 5e-324, 1e200, inf}) {
+      for (std::uint64_t max_steps : {0u, 1u, 3u, 10u}) {
+        for (us::LiftForm form : {us::LiftForm::kSphere, us::LiftForm::kProjective}) {
+          std::vector<double> out(5 * n);
+          double* o = out.data();
+          const us::RefineOutputs outputs{o, o + n, o + 2 * n, o + 3 * n, o + 4 * n};
+          us::RefineBatch scratch;
+          for (us::Orientation orientation : {us::kDirect, us::kMirrored}) {
+            if (orientation == us::kDirect)
+              us::refine_lift_block<us::kDirect>(m, form, n, u.data(), v.data(), tolerance, max_steps, outputs, scratch);
+            else
+              us::refine_lift_block<us::kMirrored>(m, form, n, u.data(), v.data(), tolerance, max_steps, outputs, scratch);
+            for (std::size_t i = 0; i < n; ++i) {
+              const us::RefinedLift r = orientation == us::kDirect
+                  ? us::refined_lift<us::kDirect>(m, form, u[i], v[i], tolerance, max_steps)
+                  : us::refined_lift<us::kMirrored>(m, form, u[i], v[i], tolerance, max_steps);
+              const double want[5] = {r.point.x, r.point.y, r.point.z, r.residual, static_cast<double>(r.steps)};
+              for (int k = 0; k < 5; ++k)
+                ASSERT_TRUE(same_bits(out[k * n + i], want[k]) || (std::isnan(out[k * n + i]) && std::isnan(want[k])))
+                    << c.name << " tolerance " << tolerance << " steps " << max_steps << " output " << k
+                    << " pixel " << u[i] << ", " << v[i] << ": " << out[k * n + i] << " vs " << want[k];
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // The compiled loop over several threads gives the same bytes for every
 // thread count, with one camera or a camera per pixel, and what the core
 // gives pixel by pixel.
@@ -235,11 +282,12 @@ TEST(RefineLiftLoop, SameBytesForEveryThreadCountAndPerPixelCameras) {
     xi[i] = 0.5 + 0.9 * (i % 7) / 6.0;  // 0.5 to 1.4
   }
   const double* p = kSetups[2].p;
+  for (bool per_pixel : {false, true})
   for (us::Orientation o : {us::kDirect, us::kMirrored}) {
     for (us::LiftForm form : {us::LiftForm::kSphere, us::LiftForm::kProjective}) {
       kernels::RefineRequest r;
       for (int k = 0; k < 9; ++k) r.camera[k] = {&p[k], 0};
-      r.camera[0] = {xi.data(), 1};
+      if (per_pixel) r.camera[0] = {xi.data(), 1};
       r.orientation = o;
       r.form = form;
       r.n = n;
@@ -258,7 +306,7 @@ TEST(RefineLiftLoop, SameBytesForEveryThreadCountAndPerPixelCameras) {
           for (std::size_t i = 0; i < n; i += 97) {
             double q[9];
             std::memcpy(q, p, sizeof q);
-            q[0] = xi[i];
+            if (per_pixel) q[0] = xi[i];
             const us::Parameters m = kernels::camera_from_numbers(q);
             const us::RefinedLift one = o == us::kDirect
                 ? us::refined_lift<us::kDirect>(m, form, u[i], v[i], 1e-9, 10)
