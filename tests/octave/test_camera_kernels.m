@@ -1,0 +1,141 @@
+## camera_kernels' refined lift against the refinement in script code that
+## the classes ran before (bench/script_refined_lift), on whole images of
+## several cameras: the same pixels NaN, the same points within the
+## tolerance (CataCamera: the same bits, since the steps are the same);
+## every finite result within the round-trip tolerance it claims; the same
+## bytes for every thread count; a camera per pixel; the arguments' messages.
+
+%!function refined = kernel_refine (varargin)
+%!  refined = cell (1, 5);
+%!  [refined{:}] = camera_kernels (0, varargin{:});
+%!endfunction
+
+%!function b = bytes (c)
+%!  b = cellfun (@(x) typecast (x(:), "uint64"), c, "UniformOutput", false);
+%!endfunction
+
+%!function e = pixel_error (module, h, u, v, X, Y, Z)
+%!  if (strcmp (module, "dioptre"))
+%!    J = cell (1, 6);
+%!    [pu, pv, J{:}] = dioptre (7, h, X, Y, Z);
+%!  else
+%!    [pu, pv] = meridian (6, h, X, Y, Z);
+%!  endif
+%!  e = hypot (pu - u, pv - v);
+%!endfunction
+
+%!shared u, v, source
+%! [u, v] = meshgrid ([0:3:636 639], [0:3:477 479]);
+%! source = getenv ("SOURCE_DIR");
+%! addpath (fullfile (source, "bench"));
+
+## Mirrors below, at and above xi = 1, mild and strong distortion, both
+## orientations and both forms.
+%!test
+%! setups = [0.5 -0.08 0.015; 0.5 -0.3 0.1; 1.0 -0.08 0.015; 1.0 -0.3 0.1; 1.3 -0.08 0.015; 1.3 -0.3 0.1];
+%! for s = 1:rows (setups)
+%!   p = [setups(s, :), 1e-3, 1e-3, 300, 310, 320, 240];
+%!   file = calibration_file (p);
+%!   q = num2cell (p);
+%!   cameras = {"dioptre", dioptre(5, file), "CataCamera"; "meridian", meridian(4, q{:}), "OmniLines"};
+%!   for c = 1:2
+%!     [module, h, orientation] = cameras{c, :};
+%!     for form = {"sphere", "projective"}
+%!       what = sprintf ("%s %s, xi %g, k1 %g", orientation, form{1}, p(1), p(2));
+%!       script = cell (1, 5);
+%!       [script{:}] = script_refined_lift (module, h, p(1), form{1}, u, v, 1e-9, 10);
+%!       got = kernel_refine (q{:}, orientation, form{1}, u, v, 1e-9, 10, 0);
+%!       finite = isfinite (got{1});
+%!       assert (isequal (finite, isfinite (script{1})), what);
+%!       assert (all (isnan ([got{1}(! finite); got{2}(! finite); got{3}(! finite); got{4}(! finite)])), what);
+%!       assert (all (isfinite ([got{2}(finite); got{3}(finite)])), what);
+%!       assert (nnz (finite) > 0.5 * numel (u), what);
+%!       assert (max (got{4}(finite)) <= 1e-9, what);
+%!       if (strcmp (module, "dioptre"))
+%!         assert (isequaln (bytes (got), bytes (script)), what);
+%!       else
+%!         ## Both within 1e-9 px of the pixel: their points no further apart
+%!         ## than a few times 1e-9 px over a focal length of 300 px, on a
+%!         ## ray's scale; a ray's Z, which grows without bound towards the
+%!         ## fold, moves a hundred times as much.
+%!         scale = 1 + abs (got{3}(finite));
+%!         for k = 1:3
+%!           bound = 1e-11 * (1 + 99 * (k == 3 && strcmp (form{1}, "projective")));
+%!           assert (max (abs (got{k}(finite) - script{k}(finite)) ./ scale) < bound, what);
+%!         endfor
+%!       endif
+%!       if (strcmp (form{1}, "sphere"))
+%!         e = pixel_error (module, h, u, v, got{1:3});
+%!         assert (got{4}(finite), e(finite));
+%!       else
+%!         [pu, pv] = dioptre (8, cameras{1, 2}, got{1}, got{2});
+%!         assert (max (hypot (pu - u, pv - v)(finite)) <= 2e-9, what);
+%!       endif
+%!     endfor
+%!   endfor
+%!   dioptre (0, cameras{1, 2});
+%!   meridian (0, cameras{2, 2});
+%!   delete (file);
+%! endfor
+
+## The same bytes with one thread and with many; a start within the
+## tolerance (here an infinite one) is the module's lift, bit for bit.
+%!test
+%! p = {0.9, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240};
+%! [uu, vv] = meshgrid (0:0.7:639, 0:1.1:479);
+%! for orientation = {"CataCamera", "OmniLines"}
+%!   for form = {"sphere", "projective"}
+%!     one = kernel_refine (p{:}, orientation{1}, form{1}, uu, vv, 1e-9, 10, 1);
+%!     for threads = [2 7 0]
+%!       assert (isequal (bytes (kernel_refine (p{:}, orientation{1}, form{1}, uu, vv, 1e-9, 10, threads)), bytes (one)));
+%!     endfor
+%!   endfor
+%! endfor
+%! h = meridian (4, p{:});
+%! start = cell (1, 3);
+%! [start{:}] = meridian (3, h, uu, vv);
+%! got = kernel_refine (p{:}, "OmniLines", "sphere", uu, vv, Inf, 10, 0);
+%! assert (isequal (bytes (got(1:3)), bytes (start)) && ! any (got{5}(:)));
+%! meridian (0, h);
+
+## A camera per pixel: each pixel is refined by its own camera, as alone;
+## v and the numbers may be single values, u gives the shape.
+%!test
+%! xi = [0.5 0.9; 1.0 1.3];
+%! uu = [5 600; 330 20];
+%! vv = [470 20; 250 400];
+%! got = kernel_refine (xi, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240, "OmniLines", "sphere", uu, vv, 1e-9, 10, 0);
+%! assert (size (got{1}), [2 2]);
+%! for k = 1:4
+%!   one = kernel_refine (xi(k), -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240, "OmniLines", "sphere", uu(k), vv(k), 1e-9, 10, 1);
+%!   assert (cellfun (@(x) x(k), got), [one{:}]);
+%! endfor
+%! column = kernel_refine (0.9, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240, "CataCamera", "projective", uu(:, 1), 240, 1e-9, 10, 0);
+%! assert (size (column{1}), [2 1]);
+%! assert (column{5}.' >= 0);
+
+## The arguments' messages.
+%!test
+%! p = {0.9, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240};
+%! cases = {
+%!   {p{:}, "Omni", "sphere", 1, 2, 1e-9, 10, 0}, "Expecting 'CataCamera' or 'OmniLines' for argument orientation"
+%!   {p{:}, "CataCamera", "ray", 1, 2, 1e-9, 10, 0}, "Expecting 'sphere' or 'projective' for argument form"
+%!   {p{:}, "CataCamera", "sphere", [1 2], [1; 2], 1e-9, 10, 0}, "Error in dimension of argument v"
+%!   {p{1:4}, [1 2 3], p{6:9}, "CataCamera", "sphere", [1 2], [1 2], 1e-9, 10, 0}, "Error in dimension of argument p2"
+%!   {p{:}, "CataCamera", "sphere", 1, 2, 0, 10, 0}, "Expecting a positive number for argument tolerance"
+%!   {p{:}, "CataCamera", "sphere", 1, 2, NaN, 10, 0}, "Expecting a positive number for argument tolerance"
+%!   {p{:}, "CataCamera", "sphere", 1, 2, 1e-9, 2.5, 0}, "Expecting a whole number of at least 0 for argument max_steps"
+%!   {p{:}, "CataCamera", "sphere", 1, 2, 1e-9, Inf, 0}, "Expecting a whole number of at least 0 for argument max_steps"
+%!   {p{:}, "CataCamera", "sphere", 1, 2, 1e-9, 10, -1}, "Expecting a whole number of at least 0 for argument threads"
+%!   {p{:}, "CataCamera", "sphere", "a", 2, 1e-9, 10, 0}, "Expecting numeric matrix for argument u"
+%!   {p{:}, 5, "sphere", 1, 2, 1e-9, 10, 0}, "Expecting string for argument orientation"
+%!   {p{:}, "CataCamera", "sphere", 1, 2, 1e-9, 10}, "Wrong number of arguments to function refine_lift"
+%! };
+%! for k = 1:rows (cases)
+%!   try
+%!     kernel_refine (cases{k, 1}{:});
+%!     error ("case %d: no error", k);
+%!   catch failure
+%!     assert (failure.message, ["camera_kernels: " cases{k, 2}]);
+%!   end_try_catch
+%! endfor
