@@ -5,8 +5,8 @@ find_package(Threads REQUIRED)
 add_library(camera_kernels_core STATIC ${CMAKE_SOURCE_DIR}/camera_kernels/refine_lift.cpp)
 target_include_directories(camera_kernels_core PUBLIC ${CMAKE_SOURCE_DIR}
                                                       ${CMAKE_SOURCE_DIR}/camera_kernels)
-target_compile_options(camera_kernels_core PUBLIC ${model_fp_options} PRIVATE -O3)
-target_link_libraries(camera_kernels_core PUBLIC Threads::Threads)
+target_compile_options(camera_kernels_core PRIVATE ${KERNEL_FLAGS})
+target_link_libraries(camera_kernels_core PUBLIC camera_core Threads::Threads)
 
 add_mex_module(camera_kernels camera_kernels/camera_kernels_module.cpp ${BINDING_ENTRY})
 target_link_libraries(camera_kernels PRIVATE binding camera_kernels_core)

@@ -2,7 +2,7 @@
 # Makes the Octave package tarball in OUTDIR and prints its path:
 #   packaging/make_tarball.sh OUTDIR
 # The tarball holds DESCRIPTION, INDEX, COPYING (the project's LICENSE) and
-# NEWS, src/ with the Makefile, the project's sources for the four modules
+# NEWS, src/ with the Makefile, the project's sources for the five modules
 # and the modules' help files (src/help), and inst/ with the classes and the
 # examples (inst/examples, not on the path; the demo is installed on the
 # path as catadioptric_demo.m, since demo.m would hide Octave's demo function).
@@ -21,7 +21,7 @@ mkdir -p "$pkg/src/help" "$pkg/inst/examples"
 cp "$root"/packaging/{DESCRIPTION,INDEX} "$root/NEWS" "$pkg/"
 cp "$root/LICENSE" "$pkg/COPYING"
 cp "$root/packaging/src/Makefile" "$root/platform/module.map" "$root/flags.mk" "$pkg/src/"
-for dir in binding camera dioptre meridian sampler camera_calibration; do
+for dir in binding camera dioptre meridian sampler camera_calibration camera_kernels; do
   mkdir -p "$pkg/src/$dir"
   find "$root/$dir" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -exec cp {} "$pkg/src/$dir/" \;
   # A module's help file has the module's name.
