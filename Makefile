@@ -68,10 +68,10 @@ bench: deps octave
 	cmake --build build/octave --target bench_tools -j $(JOBS)
 	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
 	  octave-cli --no-gui --norc --quiet --no-history bench/bench.m build/octave
-	@echo "=== the refined lift against the module's fixed-step lift"
+	@echo "=== the refined lift in compiled code against the same refinement in script code"
 	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
-	  octave-cli --no-gui --norc --quiet --no-history bench/refinement_cost.m > build/refinement_cost.log
-	@grep -vE '^(xi = |No distortion|Destroying class)' build/refinement_cost.log
+	  octave-cli --no-gui --norc --quiet --no-history bench/refined_lift.m build/octave > build/refined_lift.log
+	@grep -vE '^(xi = |No distortion|Destroying class)' build/refined_lift.log
 	@echo "=== CataCamera.calibrate against OpenCV's omnidir calibration, on core $(BENCH_CPU)"
 	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 taskset -c $(BENCH_CPU) \
 	  octave-cli --no-gui --norc --quiet --no-history bench/calibration.m build/octave > build/calibration_bench.log

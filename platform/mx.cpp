@@ -132,6 +132,22 @@ mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity c) {
   return make(2, dims, mxDOUBLE_CLASS, c == mxCOMPLEX);
 }
 
+// The elements start as the byte 0xA5 over and over, a value no computation
+// gives by chance, so that an element its caller leaves unwritten shows.
+mxArray* mxCreateUninitNumericArray(mwSize ndim, const mwSize* dims, mxClassID id, mxComplexity c) {
+  mxArray* a = mxCreateNumericArray(ndim, dims, id, c);
+  if (a) {
+    std::fill(a->real.begin(), a->real.end(), 0xA5);
+    std::fill(a->imag.begin(), a->imag.end(), 0xA5);
+  }
+  return a;
+}
+
+mxArray* mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID id, mxComplexity c) {
+  const mwSize dims[2] = {m, n};
+  return mxCreateUninitNumericArray(2, dims, id, c);
+}
+
 mxArray* mxCreateCharArray(mwSize ndim, const mwSize* dims) {
   return make(ndim, dims, mxCHAR_CLASS, false);
 }

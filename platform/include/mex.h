@@ -86,6 +86,13 @@ MEX_API int mxGetString(const mxArray* array, char* buffer, mwSize length);
 MEX_API mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classid,
                                       mxComplexity complexity);
 MEX_API mxArray* mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
+/* As mxCreateNumericArray and mxCreateDoubleMatrix of that class, for arrays
+ * whose every element the caller writes before the array is read: the
+ * elements start with no particular value. */
+MEX_API mxArray* mxCreateUninitNumericArray(mwSize ndim, const mwSize* dims, mxClassID classid,
+                                            mxComplexity complexity);
+MEX_API mxArray* mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID classid,
+                                             mxComplexity complexity);
 MEX_API mxArray* mxCreateCharArray(mwSize ndim, const mwSize* dims);
 MEX_API mxArray* mxCreateString(const char* text);
 MEX_API mxArray* mxCreateLogicalArray(mwSize ndim, const mwSize* dims);
