@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "camera/refinement_block.h"
-#include "camera_numbers.h"
 #include "parallel_for.h"
 
 namespace kernels {
@@ -20,9 +19,9 @@ bool single_camera(const RefineRequest& r) {
 }
 
 us::Parameters camera_at(const RefineRequest& r, std::size_t i) {
-  double p[9];
-  for (int k = 0; k < 9; ++k) p[k] = r.camera[k].at(i);
-  return camera_from_numbers(p);
+  const Numbers* c = r.camera;
+  return {c[0].at(i), c[1].at(i), c[2].at(i), c[3].at(i), c[4].at(i),
+          c[5].at(i), c[6].at(i), c[7].at(i), c[8].at(i)};
 }
 
 // The batched loop, compiled once more for wider vectors (see camera/blocks.h).

@@ -10,7 +10,6 @@
 
 #include "camera/refinement.h"
 #include "camera/refinement_block.h"
-#include "camera_kernels/camera_numbers.h"
 #include "camera_kernels/refine_lift.h"
 #include "dioptre/CataCamera.h"
 #include "meridian/OmniLines.h"
@@ -45,9 +44,8 @@ std::unique_ptr<Camera> make_camera(const Camera9& s) {
 }
 
 us::Parameters numbers(const Camera9& s) {
-  double p[9];
-  std::memcpy(p, s.p, sizeof p);
-  return kernels::camera_from_numbers(p);
+  const double* p = s.p;
+  return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]};
 }
 
 // The pixel of the class's own space2plane.
@@ -304,10 +302,8 @@ TEST(RefineLiftLoop, SameBytesForEveryThreadCountAndPerPixelCameras) {
         if (first.empty()) {
           first = out;
           for (std::size_t i = 0; i < n; i += 97) {
-            double q[9];
-            std::memcpy(q, p, sizeof q);
-            if (per_pixel) q[0] = xi[i];
-            const us::Parameters m = kernels::camera_from_numbers(q);
+            const us::Parameters m(per_pixel ? xi[i] : p[0], p[1], p[2], p[3], p[4], p[5], p[6],
+                                   p[7], p[8]);
             const us::RefinedLift one = o == us::kDirect
                 ? us::refined_lift<us::kDirect>(m, form, u[i], v[i], 1e-9, 10)
                 : us::refined_lift<us::kMirrored>(m, form, u[i], v[i], 1e-9, 10);
