@@ -60,18 +60,18 @@ unwind_protect
   h = dioptre (5, calib_file);
   m = meridian (4, q{:});
   cases = {
-    ## class, object, module, handle, lift, plain lift, orientation, form
-    "CataCamera", cata, "dioptre",  h, "lift_sphere",     @() dioptre (4, h, u, v),  "sphere"
-    "CataCamera", cata, "dioptre",  h, "lift_projective", @() dioptre (3, h, u, v),  "projective"
-    "OmniLines",  omni, "meridian", m, "lift_sphere",     @() meridian (3, m, u, v), "sphere"
-    "OmniLines",  omni, "meridian", m, "lift_projective", @() meridian (3, m, u, v), "projective"
+    ## class, object, module, handle, lift, plain lift, form, mirrored
+    "CataCamera", cata, "dioptre",  h, "lift_sphere",     @() dioptre (4, h, u, v),  "sphere",     0
+    "CataCamera", cata, "dioptre",  h, "lift_projective", @() dioptre (3, h, u, v),  "projective", 0
+    "OmniLines",  omni, "meridian", m, "lift_sphere",     @() meridian (3, m, u, v), "sphere",     1
+    "OmniLines",  omni, "meridian", m, "lift_projective", @() meridian (3, m, u, v), "projective", 1
   };
   ns = zeros (rows (cases), 5);
   for c = 1:rows (cases)
-    [name, obj, module, handle, lift, plain, form] = cases{c, :};
+    [name, obj, module, handle, lift, plain, form, mirrored] = cases{c, :};
     out = cell (1, 5);
     script = @() script_refined_lift (module, handle, p(1), form, u, v, 1e-9, 10);
-    kernel = @(threads) camera_kernels (0, q{:}, name, form, u, v, 1e-9, 10, threads);
+    kernel = @(threads) camera_kernels (0, q{:}, mirrored, form, u, v, 1e-9, 10, threads);
     refined = @() obj.(lift) (u, v, "Refine", true);
 
     ## The compiled results against the script's.

@@ -2,17 +2,18 @@
 // camera core, with the camera given as its nine numbers rather than a
 // handle. Function IDs and arguments (after the ID):
 //   [X, Y, Z, residual, steps] = refine_lift (xi, k1, k2, p1, p2, gamma1,
-//       gamma2, u0, v0, orientation, form, u, v, tolerance, max_steps, threads)
-//     the refined lift of the pixels u, v (camera/refinement.h): orientation
-//     'CataCamera' or 'OmniLines', form 'sphere' or 'projective'; u gives the
-//     shape of the outputs, v and each camera number are a single value or of
-//     u's size (a camera per pixel); tolerance in pixels (> 0), max_steps a
-//     whole number >= 0, threads a whole number (0: one per processor; more
-//     than 256 count as 256). Results do not depend on the thread count.
+//       gamma2, u0, v0, mirrored, form, u, v, tolerance, max_steps, threads)
+//     the refined lift of the pixels u, v (camera/refinement.h): mirrored 0
+//     for CataCamera's sphere, 1 for OmniLines'; form 'sphere' or
+//     'projective'; u gives the shape of the outputs, v and each camera number
+//     are a single value or of u's size (a camera per pixel); tolerance in
+//     pixels (> 0), max_steps a whole number >= 0, threads how many threads,
+//     0 for all cores. Results do not depend on the thread count.
 #include <cmath>
 #include <string>
 
 #include "gateway.h"
+#include "parallel_for.h"
 #include "refine_lift.h"
 
 namespace camera_kernels_module {
@@ -28,16 +29,18 @@ kernels::Numbers per_pixel(const block<double>& b, const block<double>& shape, c
   return {b.data, 1};
 }
 
-// A whole number from 0 to `most`, for the counts.
-double whole(double value, double most, const char* name) {
-  if (!(value >= 0 && value <= 9007199254740992.0) || value != std::floor(value))
-    fail(std::string("Expecting a whole number of at least 0 for argument ") + name);
-  return value < most ? value : most;
+bool whole(double x) { return x >= 0.0 && x <= 9007199254740992.0 && std::floor(x) == x; }
+
+unsigned thread_count(double threads) {
+  if (!whole(threads)) fail("Expecting a positive integer, or 0 for all cores, for argument threads");
+  const double most = 4096.0;  // beyond the cores of any machine
+  return threads == 0.0 ? kernels::default_threads()
+                        : static_cast<unsigned>(threads < most ? threads : most);
 }
 
 void refine_lift(block<double> xi, block<double> k1, block<double> k2, block<double> p1,
                  block<double> p2, block<double> gamma1, block<double> gamma2, block<double> u0,
-                 block<double> v0, block<char> orientation, block<char> form, block<double> u,
+                 block<double> v0, double mirrored, block<char> form, block<double> u,
                  block<double> v, double tolerance, double max_steps, double threads, double* X,
                  double* Y, double* Z, double* residual, double* steps) {
   kernels::RefineRequest r;
@@ -45,10 +48,9 @@ void refine_lift(block<double> xi, block<double> k1, block<double> k2, block<dou
   const char* names[9] = {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"};
   for (int k = 0; k < 9; ++k) r.camera[k] = per_pixel(*camera[k], u, names[k]);
 
-  const std::string o = text_of(orientation), f = text_of(form);
-  if (o == "CataCamera") r.orientation = us::kDirect;
-  else if (o == "OmniLines") r.orientation = us::kMirrored;
-  else fail("Expecting 'CataCamera' or 'OmniLines' for argument orientation");
+  if (!(mirrored == 0.0 || mirrored == 1.0)) fail("mirrored must be 0 or 1");
+  r.orientation = mirrored == 1.0 ? us::kMirrored : us::kDirect;
+  const std::string f = text_of(form);
   if (f == "sphere") r.form = us::LiftForm::kSphere;
   else if (f == "projective") r.form = us::LiftForm::kProjective;
   else fail("Expecting 'sphere' or 'projective' for argument form");
@@ -58,8 +60,9 @@ void refine_lift(block<double> xi, block<double> k1, block<double> k2, block<dou
   r.v = per_pixel(v, u, "v");
   if (!(tolerance > 0)) fail("Expecting a positive number for argument tolerance");
   r.tolerance = tolerance;
-  r.max_steps = static_cast<std::uint64_t>(whole(max_steps, 9007199254740992.0, "max_steps"));
-  r.threads = static_cast<unsigned>(whole(threads, 256, "threads"));
+  if (!whole(max_steps)) fail("Expecting a whole number of at least 0 for argument max_steps");
+  r.max_steps = static_cast<std::uint64_t>(max_steps);
+  r.threads = thread_count(threads);
   kernels::refine_lift(r, X, Y, Z, residual, steps);
 }
 
@@ -68,7 +71,7 @@ constexpr auto _wrap_refine_lift = vectorised(
     args(number<double, 2>("xi"), number<double, 2>("k1"), number<double, 2>("k2"),
          number<double, 2>("p1"), number<double, 2>("p2"), number<double, 2>("gamma1"),
          number<double, 2>("gamma2"), number<double, 2>("u0"), number<double, 2>("v0"),
-         characters<2>("orientation"), characters<2>("form"), number<double, 2>("u"),
+         number("mirrored"), characters<2>("form"), number<double, 2>("u"),
          number<double, 2>("v"), number("tolerance"), number("max_steps"), number("threads")),
     results(like<double, 11>(), like<double, 11>(), like<double, 11>(), like<double, 11>(),
             like<double, 11>()),

@@ -26,7 +26,7 @@ struct RefineRequest {
   Numbers u, v;
   double tolerance;
   std::uint64_t max_steps;
-  unsigned threads;  // 0: default_threads()
+  unsigned threads;  // at least 1
 };
 
 // Writes n values into each output; the steps as doubles.

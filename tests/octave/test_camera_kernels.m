@@ -37,14 +37,14 @@
 %!   p = [setups(s, :), 1e-3, 1e-3, 300, 310, 320, 240];
 %!   file = calibration_file (p);
 %!   q = num2cell (p);
-%!   cameras = {"dioptre", dioptre(5, file), "CataCamera"; "meridian", meridian(4, q{:}), "OmniLines"};
+%!   cameras = {"dioptre", dioptre(5, file), 0; "meridian", meridian(4, q{:}), 1};
 %!   for c = 1:2
-%!     [module, h, orientation] = cameras{c, :};
+%!     [module, h, mirrored] = cameras{c, :};
 %!     for form = {"sphere", "projective"}
-%!       what = sprintf ("%s %s, xi %g, k1 %g", orientation, form{1}, p(1), p(2));
+%!       what = sprintf ("%s %s, xi %g, k1 %g", module, form{1}, p(1), p(2));
 %!       script = cell (1, 5);
 %!       [script{:}] = script_refined_lift (module, h, p(1), form{1}, u, v, 1e-9, 10);
-%!       got = kernel_refine (q{:}, orientation, form{1}, u, v, 1e-9, 10, 0);
+%!       got = kernel_refine (q{:}, mirrored, form{1}, u, v, 1e-9, 10, 0);
 %!       finite = isfinite (got{1});
 %!       assert (isequal (finite, isfinite (script{1})), what);
 %!       assert (all (isnan ([got{1}(! finite); got{2}(! finite); got{3}(! finite); got{4}(! finite)])), what);
@@ -83,18 +83,18 @@
 %!test
 %! p = {0.9, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240};
 %! [uu, vv] = meshgrid (0:0.7:639, 0:1.1:479);
-%! for orientation = {"CataCamera", "OmniLines"}
+%! for mirrored = [0 1]
 %!   for form = {"sphere", "projective"}
-%!     one = kernel_refine (p{:}, orientation{1}, form{1}, uu, vv, 1e-9, 10, 1);
+%!     one = kernel_refine (p{:}, mirrored, form{1}, uu, vv, 1e-9, 10, 1);
 %!     for threads = [2 7 0]
-%!       assert (isequal (bytes (kernel_refine (p{:}, orientation{1}, form{1}, uu, vv, 1e-9, 10, threads)), bytes (one)));
+%!       assert (isequal (bytes (kernel_refine (p{:}, mirrored, form{1}, uu, vv, 1e-9, 10, threads)), bytes (one)));
 %!     endfor
 %!   endfor
 %! endfor
 %! h = meridian (4, p{:});
 %! start = cell (1, 3);
 %! [start{:}] = meridian (3, h, uu, vv);
-%! got = kernel_refine (p{:}, "OmniLines", "sphere", uu, vv, Inf, 10, 0);
+%! got = kernel_refine (p{:}, 1, "sphere", uu, vv, Inf, 10, 0);
 %! assert (isequal (bytes (got(1:3)), bytes (start)) && ! any (got{5}(:)));
 %! meridian (0, h);
 
@@ -104,13 +104,13 @@
 %! xi = [0.5 0.9; 1.0 1.3];
 %! uu = [5 600; 330 20];
 %! vv = [470 20; 250 400];
-%! got = kernel_refine (xi, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240, "OmniLines", "sphere", uu, vv, 1e-9, 10, 0);
+%! got = kernel_refine (xi, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240, 1, "sphere", uu, vv, 1e-9, 10, 0);
 %! assert (size (got{1}), [2 2]);
 %! for k = 1:4
-%!   one = kernel_refine (xi(k), -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240, "OmniLines", "sphere", uu(k), vv(k), 1e-9, 10, 1);
+%!   one = kernel_refine (xi(k), -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240, 1, "sphere", uu(k), vv(k), 1e-9, 10, 1);
 %!   assert (cellfun (@(x) x(k), got), [one{:}]);
 %! endfor
-%! column = kernel_refine (0.9, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240, "CataCamera", "projective", uu(:, 1), 240, 1e-9, 10, 0);
+%! column = kernel_refine (0.9, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240, 0, "projective", uu(:, 1), 240, 1e-9, 10, 0);
 %! assert (size (column{1}), [2 1]);
 %! assert (column{5}.' >= 0);
 
@@ -118,18 +118,18 @@
 %!test
 %! p = {0.9, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240};
 %! cases = {
-%!   {p{:}, "Omni", "sphere", 1, 2, 1e-9, 10, 0}, "Expecting 'CataCamera' or 'OmniLines' for argument orientation"
-%!   {p{:}, "CataCamera", "ray", 1, 2, 1e-9, 10, 0}, "Expecting 'sphere' or 'projective' for argument form"
-%!   {p{:}, "CataCamera", "sphere", [1 2], [1; 2], 1e-9, 10, 0}, "Error in dimension of argument v"
-%!   {p{1:4}, [1 2 3], p{6:9}, "CataCamera", "sphere", [1 2], [1 2], 1e-9, 10, 0}, "Error in dimension of argument p2"
-%!   {p{:}, "CataCamera", "sphere", 1, 2, 0, 10, 0}, "Expecting a positive number for argument tolerance"
-%!   {p{:}, "CataCamera", "sphere", 1, 2, NaN, 10, 0}, "Expecting a positive number for argument tolerance"
-%!   {p{:}, "CataCamera", "sphere", 1, 2, 1e-9, 2.5, 0}, "Expecting a whole number of at least 0 for argument max_steps"
-%!   {p{:}, "CataCamera", "sphere", 1, 2, 1e-9, Inf, 0}, "Expecting a whole number of at least 0 for argument max_steps"
-%!   {p{:}, "CataCamera", "sphere", 1, 2, 1e-9, 10, -1}, "Expecting a whole number of at least 0 for argument threads"
-%!   {p{:}, "CataCamera", "sphere", "a", 2, 1e-9, 10, 0}, "Expecting numeric matrix for argument u"
-%!   {p{:}, 5, "sphere", 1, 2, 1e-9, 10, 0}, "Expecting string for argument orientation"
-%!   {p{:}, "CataCamera", "sphere", 1, 2, 1e-9, 10}, "Wrong number of arguments to function refine_lift"
+%!   {p{:}, 2, "sphere", 1, 2, 1e-9, 10, 0}, "mirrored must be 0 or 1"
+%!   {p{:}, 0, "ray", 1, 2, 1e-9, 10, 0}, "Expecting 'sphere' or 'projective' for argument form"
+%!   {p{:}, 0, "sphere", [1 2], [1; 2], 1e-9, 10, 0}, "Error in dimension of argument v"
+%!   {p{1:4}, [1 2 3], p{6:9}, 0, "sphere", [1 2], [1 2], 1e-9, 10, 0}, "Error in dimension of argument p2"
+%!   {p{:}, 0, "sphere", 1, 2, 0, 10, 0}, "Expecting a positive number for argument tolerance"
+%!   {p{:}, 0, "sphere", 1, 2, NaN, 10, 0}, "Expecting a positive number for argument tolerance"
+%!   {p{:}, 0, "sphere", 1, 2, 1e-9, 2.5, 0}, "Expecting a whole number of at least 0 for argument max_steps"
+%!   {p{:}, 0, "sphere", 1, 2, 1e-9, Inf, 0}, "Expecting a whole number of at least 0 for argument max_steps"
+%!   {p{:}, 0, "sphere", 1, 2, 1e-9, 10, -1}, "Expecting a positive integer, or 0 for all cores, for argument threads"
+%!   {p{:}, 0, "sphere", "a", 2, 1e-9, 10, 0}, "Expecting numeric matrix for argument u"
+%!   {p{:}, 0, 5, 1, 2, 1e-9, 10, 0}, "Expecting string for argument form"
+%!   {p{:}, 0, "sphere", 1, 2, 1e-9, 10}, "Wrong number of arguments to function refine_lift"
 %! };
 %! for k = 1:rows (cases)
 %!   try
