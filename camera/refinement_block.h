@@ -131,20 +131,20 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
   const Parameters& m = k;
   const double tolerance2 = tolerance * tolerance;
   refinement_starts<O>(m, form, n, u, v, s.cx, s.cy, s.cz);
+  // The pixels with a finite start take the first slots.
   std::size_t active = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!is_finite({s.cx[i], s.cy[i], s.cz[i]})) {
-      out.put(i, none, nan, 0);
-      continue;
-    }
+    const SpacePoint c{s.cx[i], s.cy[i], s.cz[i]};
     s.id[active] = i;
     s.u[active] = u[i], s.v[active] = v[i];
-    s.cx[active] = s.cx[i], s.cy[active] = s.cy[i], s.cz[active] = s.cz[i];
-    s.bx[active] = s.cx[i], s.by[active] = s.cy[i], s.bz[active] = s.cz[i];
+    s.cx[active] = c.x, s.cy[active] = c.y, s.cz[active] = c.z;
+    s.bx[active] = c.x, s.by[active] = c.y, s.bz[active] = c.z;
     s.dx[active] = s.dy[active] = s.dz[active] = 0.0;
     s.t[active] = 1.0;
     s.best[active] = s.bru[active] = s.brv[active] = std::numeric_limits<double>::infinity();
-    ++active;
+    const bool finite = is_finite(c);
+    if (!finite) out.put(i, none, nan, 0);
+    active += finite;
   }
 
   for (std::uint64_t taken = 0; active > 0; ++taken) {
