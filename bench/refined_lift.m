@@ -57,21 +57,25 @@ fclose (fid);
 unwind_protect
   cata = CataCamera (calib_file);
   omni = OmniLines (q{:});
-  h = dioptre (5, calib_file);
-  m = meridian (4, q{:});
+  ids = UnifiedSphereCamera.FunctionIDs;
+  D = ids.dioptre;
+  M = ids.meridian;
+  refine_lift = ids.camera_kernels.refine_lift;
+  h = dioptre (D.CataCamera_new, calib_file);
+  m = meridian (M.OmniLines_new, q{:});
   cases = {
     ## class, object, module, handle, lift, plain lift, form, mirrored
-    "CataCamera", cata, "dioptre",  h, "lift_sphere",     @() dioptre (4, h, u, v),  "sphere",     0
-    "CataCamera", cata, "dioptre",  h, "lift_projective", @() dioptre (3, h, u, v),  "projective", 0
-    "OmniLines",  omni, "meridian", m, "lift_sphere",     @() meridian (3, m, u, v), "sphere",     1
-    "OmniLines",  omni, "meridian", m, "lift_projective", @() meridian (3, m, u, v), "projective", 1
+    "CataCamera", cata, "dioptre",  h, "lift_sphere",     @() dioptre (D.CataCamera_lift_sphere, h, u, v),      "sphere",     0
+    "CataCamera", cata, "dioptre",  h, "lift_projective", @() dioptre (D.CataCamera_lift_projective, h, u, v),  "projective", 0
+    "OmniLines",  omni, "meridian", m, "lift_sphere",     @() meridian (M.OmniLines_lift_sphere, m, u, v),     "sphere",     1
+    "OmniLines",  omni, "meridian", m, "lift_projective", @() meridian (M.OmniLines_lift_sphere, m, u, v),     "projective", 1
   };
   ns = zeros (rows (cases), 5);
   for c = 1:rows (cases)
     [name, obj, module, handle, lift, plain, form, mirrored] = cases{c, :};
     out = cell (1, 5);
     script = @() script_refined_lift (module, handle, p(1), form, u, v, 1e-9, 10);
-    kernel = @(threads) camera_kernels (0, q{:}, mirrored, form, u, v, 1e-9, 10, threads);
+    kernel = @(threads) camera_kernels (refine_lift, q{:}, mirrored, form, u, v, 1e-9, 10, threads);
     refined = @() obj.(lift) (u, v, "Refine", true);
 
     ## The compiled results against the script's.
@@ -94,8 +98,8 @@ unwind_protect
     endfor
     ns(c, :) = median (t, 1) * 1e9 / n;
   endfor
-  dioptre (0, h);
-  meridian (0, m);
+  dioptre (D.CataCamera_delete, h);
+  meridian (M.OmniLines_delete, m);
   clear cata omni
 unwind_protect_cleanup
   delete (calib_file);

@@ -6,6 +6,7 @@ function [X, Y, Z, residual, steps] = script_refined_lift (module, handle, xi, f
 % times the compiled refinement against and the tests compare it with.
 % MODULE is 'dioptre' (a CataCamera handle) or 'meridian' (one OmniLines
 % handle), XI the camera's mirror parameter, FORM 'sphere' or 'projective'.
+% Needs matlab/ on the path for the function IDs.
 %
 % CataCamera starts from the module's lift (its ray normalised, for a ray)
 % and takes pixels and Jacobians from the module's space2plane.  OmniLines'
@@ -14,19 +15,22 @@ function [X, Y, Z, residual, steps] = script_refined_lift (module, handle, xi, f
 % two tangents of the sphere.  See refine_on_sphere for the method.
 
   ray = strcmp (form, 'projective');
+  ids = UnifiedSphereCamera.FunctionIDs;
   if (strcmp (module, 'dioptre'))
+    id = ids.dioptre;
     if (ray)
-      [X, Y, Z] = dioptre (3, handle, u, v);
+      [X, Y, Z] = dioptre (id.CataCamera_lift_projective, handle, u, v);
       [X, Y, Z] = normalised (X, Y, Z);
     else
-      [X, Y, Z] = dioptre (4, handle, u, v);
+      [X, Y, Z] = dioptre (id.CataCamera_lift_sphere, handle, u, v);
     end
-    project = @(k, x, y, z) dioptre (7, handle, x, y, z);
+    project = @(k, x, y, z) dioptre (id.CataCamera_space2plane, handle, x, y, z);
     on_sheet = @(k, z) z + xi > 0 & 1 + xi .* z > 0;
     lambda = @(z) z + xi;
   else
-    [X, Y, Z] = meridian (3, handle, u, v);
-    project = @(k, x, y, z) tangent_differences (handle, x, y, z);
+    id = ids.meridian;
+    [X, Y, Z] = meridian (id.OmniLines_lift_sphere, handle, u, v);
+    project = @(k, x, y, z) tangent_differences (handle, x, y, z, id);
     on_sheet = @(k, z) xi - z > 0 & 1 - xi .* z > 0;
     lambda = @(z) z - xi;
   end
@@ -44,7 +48,7 @@ end
 % space2plane: the projection depends only on the direction, so the Jacobian
 % is fixed by its derivatives along two tangents t1, t2 (central
 % differences) and is zero along the point.
-function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (ptr, x, y, z)
+function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (ptr, x, y, z, id)
   step = 1e-5;
   n = numel (x);
   % t1 = P x e_z, or P x e_x near the poles; t2 = P x t1.
@@ -56,7 +60,7 @@ function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (ptr, x, y, z)
   t2x = y .* t1z - z .* t1y;
   t2y = z .* t1x - x .* t1z;
   t2z = x .* t1y - y .* t1x;
-  [U, V] = meridian (6, ptr, ...
+  [U, V] = meridian (id.OmniLines_space2plane, ptr, ...
                      [x; x + step * t1x; x - step * t1x; x + step * t2x; x - step * t2x], ...
                      [y; y + step * t1y; y - step * t1y; y + step * t2y; y - step * t2y], ...
                      [z; z + step * t1z; z - step * t1z; z + step * t2z; z - step * t2z]);

@@ -89,7 +89,9 @@ classdef CataCamera < UnifiedSphereCamera
 %   true, lift_sphere and lift_projective start from the module's lift and
 %   move each point on the unit sphere by Gauss-Newton steps, with the pixel
 %   and its Jacobian from space2plane, until it projects back to its pixel
-%   within the tolerance.  Name-value options, names in any case:
+%   within the tolerance.  The steps run in compiled code (module
+%   camera_kernels), on one thread per processor; the results do not depend
+%   on the number of threads.  Name-value options, names in any case:
 %     'Refine'     true to refine; false (the default) is the module's lift,
 %                  value for value
 %     'Tolerance'  round-trip error to reach, in pixels (default 1e-9)
@@ -107,8 +109,9 @@ classdef CataCamera < UnifiedSphereCamera
 %   error in pixels of each result, the fifth the number of steps each pixel
 %   took; asked for without 'Refine', true they are the module's residual
 %   (one more projection) and zeros.  Cost: one projection with Jacobian per
-%   step over the pixels still refining; over that strongly distorted image
-%   about 2.6 projections per pixel, 30 to 40 times the module's lift.
+%   step of each pixel still refining; over that strongly distorted image
+%   about 2.6 projections per pixel, about the time of the module's lift on
+%   fifteen processors and five times it on one.
 %
 %   Example:
 %       cam = CataCamera ('calib.dat');
@@ -346,16 +349,11 @@ end
 
 % The camera of the module handle ptr for the lifting methods
 % (private/lift_pixels), id the module's function IDs by operation.  The
-% module's ray is the sphere point divided by lambda = z + xi > 0.  The
-% refinement takes pixels and Jacobians from the module's space2plane; the
-% lift's points have z + xi > 0 and, for xi > 1, lie on the near side of
-% the fold, 1 + xi*z > 0; steps are kept there.
+% module's ray is the sphere point divided by lambda = z + xi > 0.
 function camera = lifting (ptr, xi, id)
   camera.sphere = @(u, v) dioptre (id.lift_sphere, ptr, u, v);
   camera.ray = @(u, v) dioptre (id.lift_projective, ptr, u, v);
   camera.pixels = @(x, y, z) pixels (ptr, x, y, z, id);
-  camera.project = @(k, x, y, z) dioptre (id.space2plane, ptr, x, y, z);
-  camera.on_sheet = @(k, z) z + xi > 0 & 1 + xi .* z > 0;
   camera.lambda = @(z) z + xi;
 end
 

@@ -22,7 +22,9 @@ classdef UnifiedSphereCamera < handle
 %   module's function IDs by operation (id.lift_sphere, ...); PTR the module
 %   handles; PARAMETERS a cell of the nine parameters in the order xi, k1,
 %   k2, p1, p2, gamma1, gamma2, u0, v0.  The subclass's own methods call
-%   the module with the IDs and handles of obj.module (below).
+%   the module with the IDs and handles of obj.module (below).  The refined
+%   lift runs in module camera_kernels on the nine parameters, in the
+%   orientation of the module (meridian's sphere is mirrored).
 %
 %   UnifiedSphereCamera.FunctionIDs (at the end) is the one table of the
 %   modules' function IDs on the script side.
@@ -67,6 +69,9 @@ classdef UnifiedSphereCamera < handle
       for k = 1:numel (names)
         obj.(names{k}) = parameters{k};
       end
+      refine = kernel_refinement (parameters, strcmp (module, 'meridian'), ...
+                                  UnifiedSphereCamera.FunctionIDs.camera_kernels.refine_lift);
+      lifting = @(ptr, xi, id) refining (lifting (ptr, xi, id), refine, ptr);
       obj.module = struct ('call', str2func (module), 'id', id, 'ptr', ptr, 'freed', false, ...
                            'lifting', lifting, 'camera', lifting (ptr, obj.xi, id));
     end
@@ -326,7 +331,9 @@ classdef UnifiedSphereCamera < handle
         'abc_jkl_plus', 15, ...
         'abc_new', 16), ...
       'camera_calibration', struct ( ...
-        'calibrate', 0));
+        'calibrate', 0), ...
+      'camera_kernels', struct ( ...
+        'refine_lift', 0));
   end
 end
 

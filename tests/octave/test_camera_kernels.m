@@ -7,7 +7,7 @@
 
 %!function refined = kernel_refine (varargin)
 %!  refined = cell (1, 5);
-%!  [refined{:}] = camera_kernels (0, varargin{:});
+%!  [refined{:}] = camera_kernels (function_ids ().refine_lift, varargin{:});
 %!endfunction
 
 %!function b = bytes (c)
@@ -15,17 +15,19 @@
 %!endfunction
 
 %!function e = pixel_error (module, h, u, v, X, Y, Z)
+%!  id = function_ids ();
 %!  if (strcmp (module, "dioptre"))
 %!    J = cell (1, 6);
-%!    [pu, pv, J{:}] = dioptre (7, h, X, Y, Z);
+%!    [pu, pv, J{:}] = dioptre (id.CataCamera_space2plane, h, X, Y, Z);
 %!  else
-%!    [pu, pv] = meridian (6, h, X, Y, Z);
+%!    [pu, pv] = meridian (id.OmniLines_space2plane, h, X, Y, Z);
 %!  endif
 %!  e = hypot (pu - u, pv - v);
 %!endfunction
 
-%!shared u, v, source
+%!shared u, v, source, id
 %! [u, v] = meshgrid ([0:3:636 639], [0:3:477 479]);
+%! id = function_ids ();
 %! source = getenv ("SOURCE_DIR");
 %! addpath (fullfile (source, "bench"));
 
@@ -37,7 +39,7 @@
 %!   p = [setups(s, :), 1e-3, 1e-3, 300, 310, 320, 240];
 %!   file = calibration_file (p);
 %!   q = num2cell (p);
-%!   cameras = {"dioptre", dioptre(5, file), 0; "meridian", meridian(4, q{:}), 1};
+%!   cameras = {"dioptre", dioptre(id.CataCamera_new, file), 0; "meridian", meridian(id.OmniLines_new, q{:}), 1};
 %!   for c = 1:2
 %!     [module, h, mirrored] = cameras{c, :};
 %!     for form = {"sphere", "projective"}
@@ -68,13 +70,13 @@
 %!         e = pixel_error (module, h, u, v, got{1:3});
 %!         assert (got{4}(finite), e(finite));
 %!       else
-%!         [pu, pv] = dioptre (8, cameras{1, 2}, got{1}, got{2});
+%!         [pu, pv] = dioptre (id.CataCamera_undist2plane, cameras{1, 2}, got{1}, got{2});
 %!         assert (max (hypot (pu - u, pv - v)(finite)) <= 2e-9, what);
 %!       endif
 %!     endfor
 %!   endfor
-%!   dioptre (0, cameras{1, 2});
-%!   meridian (0, cameras{2, 2});
+%!   dioptre (id.CataCamera_delete, cameras{1, 2});
+%!   meridian (id.OmniLines_delete, cameras{2, 2});
 %!   delete (file);
 %! endfor
 
@@ -91,12 +93,12 @@
 %!     endfor
 %!   endfor
 %! endfor
-%! h = meridian (4, p{:});
+%! h = meridian (id.OmniLines_new, p{:});
 %! start = cell (1, 3);
-%! [start{:}] = meridian (3, h, uu, vv);
+%! [start{:}] = meridian (id.OmniLines_lift_sphere, h, uu, vv);
 %! got = kernel_refine (p{:}, 1, "sphere", uu, vv, Inf, 10, 0);
 %! assert (isequal (bytes (got(1:3)), bytes (start)) && ! any (got{5}(:)));
-%! meridian (0, h);
+%! meridian (id.OmniLines_delete, h);
 
 ## A camera per pixel: each pixel is refined by its own camera, as alone;
 ## v and the numbers may be single values, u gives the shape.
