@@ -53,26 +53,32 @@ class output_slots {
 enum class array_class { numbers, handles, characters };
 
 // Fixed sizes followed by the vector dimension list, four entries in all.
-inline mxArray* make_output(const VectorShape& shape, const fixed_shape& fixed, array_class kind) {
+// An array whose every element the call writes is made without a fill of
+// zeros first, where the host can (mxCreateUninitNumericArray).
+inline mxArray* make_output(const VectorShape& shape, const fixed_shape& fixed, array_class kind,
+                            bool written) {
   mwSize sizes[4];
   for (int k = 0; k < 4; ++k)
     sizes[k] = static_cast<mwSize>(k < fixed.count ? fixed.sizes[k] : shape.list[k - fixed.count]);
   const int count = max(fixed.count + shape.count, 2);
   const auto ndims = static_cast<mwSize>(count < 4 ? count : 4);
   if (kind == array_class::characters) return mxCreateCharArray(ndims, sizes);
-  return mxCreateNumericArray(ndims, sizes, mxDOUBLE_CLASS,
-                              kind == array_class::handles ? mxCOMPLEX : mxREAL);
+  const mxComplexity complexity = kind == array_class::handles ? mxCOMPLEX : mxREAL;
+  if (written) return mxCreateUninitNumericArray(ndims, sizes, mxDOUBLE_CLASS, complexity);
+  return mxCreateNumericArray(ndims, sizes, mxDOUBLE_CLASS, complexity);
 }
 
-// Doubles are written in place; floats and characters go through scratch
-// storage and are widened after the loop.
+// Doubles are written in place, so their array is written completely when
+// the element loop runs over every element (`complete`); floats and
+// characters go through scratch storage and are widened after the loop into
+// every element.
 template <class T>
 class value_slot {
  public:
-  value_slot(output_slots& slots, const VectorShape& shape, const fixed_shape& fixed)
+  value_slot(output_slots& slots, const VectorShape& shape, const fixed_shape& fixed, bool complete)
       : block_(fixed.elements()) {
     constexpr auto kind = std::is_same_v<T, char> ? array_class::characters : array_class::numbers;
-    array_ = slots.put(make_output(shape, fixed, kind));
+    array_ = slots.put(make_output(shape, fixed, kind, complete || !std::is_same_v<T, double>));
     if constexpr (std::is_same_v<T, double>) {
       data_ = mxGetPr(array_);
     } else {
@@ -102,12 +108,13 @@ class value_slot {
 };
 
 // Objects made in the element loop stay owned here until every one exists;
-// then they are registered and their handles written.
+// then they are registered and every handle written.
 template <class T>
 class objects_slot {
  public:
-  objects_slot(output_slots& slots, const VectorShape& shape, const fixed_shape& fixed)
-      : array_(slots.put(make_output(shape, fixed, array_class::handles))), made_(_arraylen(array_)) {}
+  objects_slot(output_slots& slots, const VectorShape& shape, const fixed_shape& fixed, bool)
+      : array_(slots.put(make_output(shape, fixed, array_class::handles, true))),
+        made_(_arraylen(array_)) {}
   std::unique_ptr<T>* element(std::size_t i) { return &made_[i]; }
   void finish() {
     std::vector<handle_word> words(made_.size());

@@ -80,7 +80,8 @@ struct single_call {
       call();
     } else if constexpr (is_unique_ptr<Result>::value) {
       using T = typename Result::element_type;
-      mxArray* handle = slots.put(mxCreateDoubleMatrix(1, 1, mxCOMPLEX));
+      // Both outputs are written whole once made: no fill of zeros first.
+      mxArray* handle = slots.put(mxCreateUninitNumericMatrix(1, 1, mxDOUBLE_CLASS, mxCOMPLEX));
       Result object = call();
       const handle_word word = adopt(object);
       _put_pointer(handle, &word, class_info<T>::type_code);
@@ -91,7 +92,7 @@ struct single_call {
       const char* text = call();
       slots.put(mxCreateString(text));
     } else {
-      double* out = mxGetPr(slots.put(mxCreateDoubleMatrix(1, 1, mxREAL)));
+      double* out = mxGetPr(slots.put(mxCreateUninitNumericMatrix(1, 1, mxDOUBLE_CLASS, mxREAL)));
       *out = static_cast<double>(call());
     }
     slots.keep();
@@ -153,15 +154,16 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
     loaders loaded;
     (std::get<I>(loaded).emplace(std::get<I>(kinds), prhs[I + 1], shape, output_fixed), ...);
 
-    output_slots arrays(plhs);
-    slots_t slots;
-    (std::get<K>(slots).emplace(arrays, shape, std::get<K>(outs).fixed(loaded)), ...);
-
     // The vector shape may count passes by the billion with nothing in them
     // (v = zeros (0, 1e9) given as vectors): when the blocks are empty, no
-    // pass is made.
+    // pass is made, and the outputs keep the zeros they are made with.
+    // Otherwise every pass writes its element of every output.
     const bool nothing_to_do = (std::get<I>(loaded)->empty_blocks() || ... || false);
     const std::size_t n = nothing_to_do ? 0 : shape.elements();
+
+    output_slots arrays(plhs);
+    slots_t slots;
+    (std::get<K>(slots).emplace(arrays, shape, std::get<K>(outs).fixed(loaded), !nothing_to_do), ...);
     if constexpr (!std::is_same_v<Block, no_block>) {
       if (n > 1 && (std::get<I>(loaded)->block_ready() && ...)) {
         call_block(n, loaded, slots, std::make_index_sequence<sizeof...(Kinds) - 1>{},

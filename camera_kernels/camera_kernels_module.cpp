@@ -12,6 +12,7 @@
 #include <cmath>
 #include <string>
 
+#include "camera_kernels_ids.h"
 #include "gateway.h"
 #include "parallel_for.h"
 #include "refine_lift.h"
@@ -19,6 +20,7 @@
 namespace camera_kernels_module {
 using namespace binding;
 namespace us = unified_sphere;
+namespace id = camera_kernels_ids;
 
 std::string text_of(const block<char>& b) { return std::string(b.data, b.rows * b.cols); }
 
@@ -77,12 +79,13 @@ constexpr auto _wrap_refine_lift = vectorised(
             like<double, 11>()),
     &refine_lift);
 
-constexpr Wrapper wrappers[] = {
-    entry<_wrap_refine_lift>,
+constexpr Row wrappers[] = {
+    {id::refine_lift, entry<_wrap_refine_lift>},
 };
+static_assert(rows_at_their_ids(wrappers, id::count), "row k of the table is function ID k");
 
 }  // namespace camera_kernels_module
 
 void binding::module_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  gateway<>("camera_kernels", camera_kernels_module::wrappers, nlhs, plhs, nrhs, prhs);
+  gateway("camera_kernels", camera_kernels_module::wrappers, nlhs, plhs, nrhs, prhs);
 }

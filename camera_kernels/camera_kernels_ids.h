@@ -1,0 +1,15 @@
+// Function IDs of module camera_kernels: what a caller passes first to select
+// a function. The module's table has row k at ID k (checked when it is built).
+#ifndef CAMERA_KERNELS_CAMERA_KERNELS_IDS_H
+#define CAMERA_KERNELS_CAMERA_KERNELS_IDS_H
+
+namespace camera_kernels_ids {
+
+enum Id : int {
+  refine_lift = 0,
+};
+constexpr int count = 1;
+
+}  // namespace camera_kernels_ids
+
+#endif
