@@ -8,7 +8,7 @@ if(BUILD_HOST_TESTS)
                              MODULE_SUFFIX="${MEX_SUFFIX}" SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_options(host_tests PRIVATE -Wl,--no-as-needed)
   target_link_libraries(host_tests PRIVATE mx mex mat ${CMAKE_DL_LIBS} gmock gtest_main)
-  add_dependencies(host_tests dioptre meridian sampler)
+  add_dependencies(host_tests dioptre meridian sampler camera_kernels)
   gtest_discover_tests(host_tests TEST_PREFIX "${FLAVOUR}.host." DISCOVERY_TIMEOUT 60)
 
   foreach(module dioptre meridian sampler camera_kernels)
