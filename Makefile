@@ -59,9 +59,10 @@ package:
 	packaging/make_tarball.sh build/package
 
 # The modules' speed against the same model as Octave code, the direct C++
-# loop over the classes and a trivial MEX call: one table, about a minute.
-# One thread; not part of `make test`. The calibration bench runs pinned to
-# one core, BENCH_CPU (the last one unless set).
+# loop over the classes and a trivial MEX call, about a minute, on one
+# thread; then the refined lift in camera_kernels against its script version,
+# on one thread and on all. Not part of `make test`. The calibration bench
+# runs pinned to one core, BENCH_CPU (the last one unless set).
 BENCH_CPU ?= $(shell echo $$(( $$(nproc) - 1 )))
 .PHONY: bench
 bench: deps octave

@@ -10,7 +10,10 @@
 ## the class and the class's block call (bench_classes, run from here on the
 ## same inputs), and bench_floor with the same arguments and outputs: what
 ## Octave itself spends on passing arguments and making and returning the
-## output arrays.  Every figure is the median of several repetitions, the
+## output arrays, filled with zeros.  Then the modules against the floor of a
+## module that writes every element of its outputs, made with the fill of
+## zeros (bench_floor_written) and without it (bench_floor_unfilled), as the
+## modules make the outputs they write completely.  Every figure is the median of several repetitions, the
 ## variants alternating, and the ratios are taken between figures of this one
 ## run.  Then the cost of one call on 1 x 1 arguments against bench_floor.
 ## The module's results must equal the per-point C++ loop's bit for bit;
@@ -213,7 +216,7 @@ addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "matlab"));  # the 
 ids = UnifiedSphereCamera.FunctionIDs;
 D = ids.dioptre;
 M = ids.meridian;
-for name = {"dioptre", "meridian", "bench_floor"}
+for name = {"dioptre", "meridian", "bench_floor", "bench_floor_written", "bench_floor_unfilled"}
   if (exist (name{1}) != 3)
     error ("bench: %s is not built in %s", name{1}, build_dir);
   endif
@@ -304,6 +307,7 @@ unwind_protect
 
   nops = rows (ops);
   ns = zeros (nops, 5);  # module, script, C++ loop, C++ block, floor (ns per element)
+  written = zeros (nops, 2);  # the floors that write their outputs: filled with zeros first, not
   row = zeros (nops, 2);  # module and floor, calls in a row
   script_same = false (nops, 1);
   script_dev = zeros (nops, 1);
@@ -338,11 +342,13 @@ unwind_protect
 
     ## Side by side: module, floor and script code in turn, so that each
     ## finds the memory as the others leave it.
-    tm = zeros (R, 1);  tf = zeros (R, 1);  ts = zeros (R_script, 1);
+    tm = zeros (R, 1);  tf = zeros (R, 1);  tw = zeros (R, 2);  ts = zeros (R_script, 1);
     time_call (f, nout, margs);  # warm
     for r = 1:R
       tm(r) = time_call (f, nout, margs);
       tf(r) = time_call (@bench_floor, nout, margs);
+      tw(r, 1) = time_call (@bench_floor_written, nout, margs);
+      tw(r, 2) = time_call (@bench_floor_unfilled, nout, margs);
       if (r <= R_script)
         ts(r) = time_call (script, nout, sargs);
       endif
@@ -357,6 +363,7 @@ unwind_protect
     endfor
     c = cpp.(strrep (name, ".", "_"));
     ns(i, :) = [[median(tm), median(ts)] * 1e9 / N, c, median(tf) * 1e9 / N];
+    written(i, :) = median (tw) * 1e9 / N;
     row(i, :) = [median(tmr), median(tfr)] * 1e9 / N;
   endfor
 
@@ -415,6 +422,15 @@ for i = 1:nops
   t = ns(i, :);
   printf ("%-27s %8.2f %8.2f   %13.1f %11.2f %12.2f\n", ops{i, 1}, row(i, :), t(2) / row(i, 1),
           t(3) / row(i, 1), row(i, 1) / t(4));
+endfor
+printf ("\nThe floor of a module that writes every element of its outputs, made filled with\n");
+printf ("zeros (written) and not (unfilled, as the modules make the outputs they write\n");
+printf ("completely); side by side as above:\n");
+printf ("%-27s %8s %8s %9s   %14s %15s\n", "operation", "module", "written", "unfilled",
+        "module/written", "module/unfilled");
+for i = 1:nops
+  printf ("%-27s %8.2f %8.2f %9.2f   %14.2f %15.2f\n", ops{i, 1}, ns(i, 1), written(i, :),
+          ns(i, 1) ./ written(i, :));
 endfor
 printf ("\nModule results equal the per-point C++ loop bit for bit in all %d operations: identical\n",
         nops);

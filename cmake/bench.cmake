@@ -1,4 +1,4 @@
-# `make bench`: the C++ timer over the classes and the trivial MEX function
+# `make bench`: the C++ timer over the classes and the trivial MEX functions
 # that bench/bench.m measures the modules against. Built in the octave
 # flavour, next to the modules it is compared with and from the same class
 # libraries, and only on request (target bench_tools): timing is no test.
@@ -9,14 +9,21 @@ if(FLAVOUR STREQUAL "octave")
 
   find_program(MKOCTFILE mkoctfile REQUIRED)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  set(bench_floor ${CMAKE_BINARY_DIR}/bench/bench_floor.mex)
-  add_custom_command(OUTPUT ${bench_floor}
-    COMMAND ${MKOCTFILE} --mex -o ${bench_floor} ${CMAKE_SOURCE_DIR}/bench/bench_floor.c
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bench
-    DEPENDS ${CMAKE_SOURCE_DIR}/bench/bench_floor.c
-    COMMENT "Building the trivial MEX function bench_floor with mkoctfile")
+  # bench_floor and its two variants (bench/bench_floor.c).
+  set(floors)
+  foreach(variant "bench_floor;" "bench_floor_written;-DWRITTEN"
+                  "bench_floor_unfilled;-DWRITTEN;-DUNFILLED")
+    list(POP_FRONT variant name)
+    set(floor ${CMAKE_BINARY_DIR}/bench/${name}.mex)
+    add_custom_command(OUTPUT ${floor}
+      COMMAND ${MKOCTFILE} --mex ${variant} -o ${floor} ${CMAKE_SOURCE_DIR}/bench/bench_floor.c
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+      DEPENDS ${CMAKE_SOURCE_DIR}/bench/bench_floor.c
+      COMMENT "Building the trivial MEX function ${name} with mkoctfile")
+    list(APPEND floors ${floor})
+  endforeach()
 
-  add_custom_target(bench_tools DEPENDS bench_classes ${bench_floor})
+  add_custom_target(bench_tools DEPENDS bench_classes ${floors})
 endif()
 
 # bench/calibration.m compares CataCamera.calibrate with OpenCV's omnidir
