@@ -110,8 +110,8 @@ classdef CataCamera < UnifiedSphereCamera
 %   took; asked for without 'Refine', true they are the module's residual
 %   (one more projection) and zeros.  Cost: one projection with Jacobian per
 %   step of each pixel still refining; over that strongly distorted image
-%   about 2.6 projections per pixel, about the time of the module's lift on
-%   fifteen processors and five times it on one.
+%   about 2.6 projections per pixel, twice the module's lift on fifteen
+%   processors and six times it on one.
 %
 %   Example:
 %       cam = CataCamera ('calib.dat');
