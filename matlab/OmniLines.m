@@ -184,3 +184,45 @@ function camera = lifting (ptr, xi, id)
   camera.pixels = @(x, y, z) meridian (id.space2plane, ptr, x, y, z);
   camera.lambda = @(z) z - per_element (xi, size (z));
 end
+
+% Pixels of the points (x, y, z) of the unit sphere (columns) for the module
+% handle(s) ptr (function IDs id), and the 2 x 3 Jacobian of the pixel,
+% column by column, from one module call: the projection depends only on the direction, so the
+% Jacobian is fixed by its derivatives along two tangents t1, t2 (central
+% differences) and is zero along the point.  The step sits where its
+% truncation error (step^2) and the rounding of the pixels (eps/step) are
+% both about 1e-10 of the derivative.
+function [pu, pv, ux, vx, uy, vy, uz, vz] = tangent_differences (ptr, x, y, z, id)
+  step = 1e-5;
+  n = numel (x);
+  % t1 = P x e_z, or P x e_x near the poles; t2 = P x t1.
+  polar = abs (z) > 0.9;
+  t1x = y .* ~polar;
+  t1y = z .* polar - x .* ~polar;
+  t1z = -y .* polar;
+  [t1x, t1y, t1z] = normalised (t1x, t1y, t1z);
+  t2x = y .* t1z - z .* t1y;
+  t2y = z .* t1x - x .* t1z;
+  t2z = x .* t1y - y .* t1x;
+  if (~isscalar (ptr))
+    ptr = repmat (ptr, 5, 1);
+  end
+  [U, V] = meridian (id.space2plane, ptr, ...
+                     [x; x + step * t1x; x - step * t1x; x + step * t2x; x - step * t2x], ...
+                     [y; y + step * t1y; y - step * t1y; y + step * t2y; y - step * t2y], ...
+                     [z; z + step * t1z; z - step * t1z; z + step * t2z; z - step * t2z]);
+  U = reshape (U, n, 5);
+  V = reshape (V, n, 5);
+  pu = U(:, 1);
+  pv = V(:, 1);
+  du1 = (U(:, 2) - U(:, 3)) / (2 * step);
+  dv1 = (V(:, 2) - V(:, 3)) / (2 * step);
+  du2 = (U(:, 4) - U(:, 5)) / (2 * step);
+  dv2 = (V(:, 4) - V(:, 5)) / (2 * step);
+  ux = du1 .* t1x + du2 .* t2x;
+  vx = dv1 .* t1x + dv2 .* t2x;
+  uy = du1 .* t1y + du2 .* t2y;
+  vy = dv1 .* t1y + dv2 .* t2y;
+  uz = du1 .* t1z + du2 .* t2z;
+  vz = dv1 .* t1z + dv2 .* t2z;
+end
