@@ -280,39 +280,40 @@ TEST(RefineLiftLoop, SameBytesForEveryThreadCountAndPerPixelCameras) {
     xi[i] = 0.5 + 0.9 * (i % 7) / 6.0;  // 0.5 to 1.4
   }
   const double* p = kSetups[2].p;
-  for (bool per_pixel : {false, true})
-  for (us::Orientation o : {us::kDirect, us::kMirrored}) {
-    for (us::LiftForm form : {us::LiftForm::kSphere, us::LiftForm::kProjective}) {
-      kernels::RefineRequest r;
-      for (int k = 0; k < 9; ++k) r.camera[k] = {&p[k], 0};
-      if (per_pixel) r.camera[0] = {xi.data(), 1};
-      r.orientation = o;
-      r.form = form;
-      r.n = n;
-      r.u = {u.data(), 1};
-      r.v = {v.data(), 1};
-      r.tolerance = 1e-9;
-      r.max_steps = 10;
-      std::vector<double> first;
-      for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
-        r.threads = threads;
-        std::vector<double> out(5 * n, -1.0);
-        double* o5 = out.data();
-        kernels::refine_lift(r, o5, o5 + n, o5 + 2 * n, o5 + 3 * n, o5 + 4 * n);
-        if (first.empty()) {
-          first = out;
-          for (std::size_t i = 0; i < n; i += 97) {
-            const us::Parameters m(per_pixel ? xi[i] : p[0], p[1], p[2], p[3], p[4], p[5], p[6],
-                                   p[7], p[8]);
-            const us::RefinedLift one = o == us::kDirect
-                ? us::refined_lift<us::kDirect>(m, form, u[i], v[i], 1e-9, 10)
-                : us::refined_lift<us::kMirrored>(m, form, u[i], v[i], 1e-9, 10);
-            EXPECT_TRUE(same_bits(out[i], one.point.x) || (std::isnan(out[i]) && std::isnan(one.point.x)));
-            EXPECT_EQ(out[4 * n + i], static_cast<double>(one.steps));
+  for (bool per_pixel : {false, true}) {
+    for (us::Orientation o : {us::kDirect, us::kMirrored}) {
+      for (us::LiftForm form : {us::LiftForm::kSphere, us::LiftForm::kProjective}) {
+        kernels::RefineRequest r;
+        for (int k = 0; k < 9; ++k) r.camera[k] = {&p[k], 0};
+        if (per_pixel) r.camera[0] = {xi.data(), 1};
+        r.orientation = o;
+        r.form = form;
+        r.n = n;
+        r.u = {u.data(), 1};
+        r.v = {v.data(), 1};
+        r.tolerance = 1e-9;
+        r.max_steps = 10;
+        std::vector<double> first;
+        for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
+          r.threads = threads;
+          std::vector<double> out(5 * n, -1.0);
+          double* o5 = out.data();
+          kernels::refine_lift(r, o5, o5 + n, o5 + 2 * n, o5 + 3 * n, o5 + 4 * n);
+          if (first.empty()) {
+            first = out;
+            for (std::size_t i = 0; i < n; i += 97) {
+              const us::Parameters m(per_pixel ? xi[i] : p[0], p[1], p[2], p[3], p[4], p[5], p[6],
+                                     p[7], p[8]);
+              const us::RefinedLift one = o == us::kDirect
+                  ? us::refined_lift<us::kDirect>(m, form, u[i], v[i], 1e-9, 10)
+                  : us::refined_lift<us::kMirrored>(m, form, u[i], v[i], 1e-9, 10);
+              EXPECT_TRUE(same_bits(out[i], one.point.x) || (std::isnan(out[i]) && std::isnan(one.point.x)));
+              EXPECT_EQ(out[4 * n + i], static_cast<double>(one.steps));
+            }
+          } else {
+            EXPECT_EQ(std::memcmp(out.data(), first.data(), out.size() * sizeof(double)), 0)
+                << threads << " threads";
           }
-        } else {
-          EXPECT_EQ(std::memcmp(out.data(), first.data(), out.size() * sizeof(double)), 0)
-              << threads << " threads";
         }
       }
     }
