@@ -45,13 +45,16 @@ test: deps
 	env -u FUZZ_SECONDS ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 3 || status=1; \
 	exit $$status
 
-# The demo needs only the user set and the four Octave modules.
+# The demo needs only the user set and the Octave modules.
 demo: user-deps
 	@$(MAKE) --no-print-directory build/octave/CMakeCache.txt
-	cmake --build build/octave --target dioptre meridian sampler camera_calibration -j $(JOBS)
+	cmake --build build/octave --target dioptre meridian sampler camera_calibration camera_kernels -j $(JOBS)
 	@mkdir -p build/demo
 	cd build/demo && octave-cli --no-gui --norc --quiet --no-history ../../examples/demo.m
 	cd build/demo && octave-cli --no-gui --norc --quiet --no-history ../../examples/calibrate_synthetic.m
+	octave-cli --no-gui --norc --quiet --no-history --eval \
+	  "warning ('off', 'Octave:shadowed-function'); addpath ('examples'); \
+	   fprintf ('Rectified views written to %s\n', rectified_views ('build/demo'))"
 
 # The Octave package tarball, for pkg install.
 .PHONY: package
@@ -77,6 +80,10 @@ bench: deps octave
 	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 taskset -c $(BENCH_CPU) \
 	  octave-cli --no-gui --norc --quiet --no-history bench/calibration.m build/octave > build/calibration_bench.log
 	@grep -vE '^(xi = |No distortion|Destroying class)' build/calibration_bench.log
+	@echo "=== rectification: module camera_kernels against script code, and against OpenCV's omnidir"
+	octave-cli --no-gui --norc --quiet --no-history bench/rectify_bench.m build/octave
+	@if [ -x build/octave/bench/bench_rectify_opencv ]; then build/octave/bench/bench_rectify_opencv; \
+	 else echo "(OpenCV's omnidir module is not installed: libopencv-contrib-dev)"; fi
 
 # `make demo` and `make test` on an empty Debian 12 root, from the committed
 # tree; needs root and network, takes a while. Not part of `make test`.

@@ -4,6 +4,7 @@
 #ifndef BINDING_ERRORS_H
 #define BINDING_ERRORS_H
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -51,6 +52,29 @@ constexpr const char* out_of_memory = "Out of memory";
 }
 [[noreturn]] inline void stale_error(const char* class_name, const char* argument) {
   fail(std::string("Invalid or deleted ") + class_name + " object for argument " + argument);
+}
+
+// ---- whole-array arguments (arrays.h) -------------------------------------
+
+// An array of a class the argument does not take, complex or sparse; one of
+// more dimensions than it takes; a matrix of another size or class.
+[[noreturn]] inline void array_class_error(const std::string& classes, const char* argument) {
+  fail("Expecting a real array of class " + classes + " for argument " + argument);
+}
+[[noreturn]] inline void array_dims_error(std::size_t most, const char* argument) {
+  fail("Expecting an array of at most " + std::to_string(most) + " dimensions for argument " +
+       argument);
+}
+[[noreturn]] inline void matrix_size_error(std::size_t rows, std::size_t cols, const char* argument) {
+  fail("Expecting a " + std::to_string(rows) + " x " + std::to_string(cols) +
+       " matrix for argument " + argument);
+}
+// An operation on whole arrays that returned without making every output.
+[[noreturn]] inline void unmade_output_error(const char* operation) {
+  fail(std::string(operation) + " made too few outputs");
+}
+[[noreturn]] inline void matrix_class_error(const char* argument) {
+  fail(std::string("Expecting real double matrix for argument ") + argument);
 }
 
 }  // namespace binding

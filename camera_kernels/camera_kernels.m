@@ -1,20 +1,52 @@
 function varargout = camera_kernels (varargin)
-% camera_kernels  Loops over whole images in compiled code, for a camera given as its numbers.
+% camera_kernels  Loops over whole images in compiled code: rectification maps, remapping, the refined lift.
 %
 %   [OUT1, OUT2, ...] = camera_kernels (ID, ARG1, ARG2, ...) calls the module
-%   function ID.  Most code wants the classes instead: CataCamera and
-%   OmniLines call it for their refined lift ('Refine', true).
+%   function ID.  Most code wants the methods of CataCamera and OmniLines
+%   instead (rectify_map, remap, rectify, panorama, perspective, and the
+%   lifts with 'Refine', true: help CataCamera), which hand the module the
+%   camera's parameters.  The camera is given as numbers, not as a handle:
+%   its nine parameters xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0, and
+%   mirrored, 0 for CataCamera's sphere, 1 for OmniLines' (mirrored through
+%   the origin); nothing lives in the module between calls.  Loops run on
+%   several threads (threads: how many, 0 for all cores); the results are
+%   the same bit for bit for every count.
 %
-%   The camera is given as its nine parameters xi, k1, k2, p1, p2, gamma1,
-%   gamma2, u0, v0 rather than as a handle, and mirrored is 0 for
-%   CataCamera's sphere, 1 for OmniLines' (mirrored through the origin).
-%   The loops run on threads (threads: how many, 0 for all cores); the
-%   results do not depend on their number.
+%   ID  function     arguments after the ID                        outputs
+%    0  map          mode, Knew, out_size, R, params, mirrored,     u, v (both asked for)
+%                    image_size, threads
+%    1  remap        img, mu, mv, fill, threads                     out
+%    2  refine_lift  xi, k1, k2, p1, p2, gamma1, gamma2,            X, Y, Z, residual, steps
+%                    u0, v0, mirrored, form, u, v,
+%                    tolerance, max_steps, threads
 %
-%   ID  function      arguments after the ID                outputs
-%    0  refine_lift   xi, k1, k2, p1, p2, gamma1, gamma2,   X, Y, Z, residual, steps
-%                     u0, v0, mirrored, form, u, v,
-%                     tolerance, max_steps, threads
+%   map: the source pixel (u, v) of every pixel of a rectified view,
+%   out_size(1) x out_size(2) each.  mode is 'perspective', 'cylindrical',
+%   'longlat' or 'stereographic'; Knew an invertible 3 x 3 camera matrix,
+%   usually [fx s cx; 0 fy cy; 0 0 1]; out_size [rows cols]; R a 3 x 3
+%   rotation (R'*R within 1e-6 of eye (3) in every entry, det (R) > 0);
+%   params the nine parameters [xi k1 k2 p1 p2 gamma1 gamma2 u0 v0];
+%   mirrored 0 for CataCamera's sphere, 1 for OmniLines' mirrored one;
+%   image_size [] or the source image's [rows cols].  Output pixel (i, j),
+%   0-based row and column, looks along P = R \ t with q = Knew \ [j; i; 1],
+%   (a, b) = (q(1), q(2)) and
+%     perspective    t = q
+%     cylindrical    t = [cos(a); sin(a); b]        (around the mirror's axis z)
+%     longlat        t = [-cos(a); -sin(a)*cos(b); sin(a)*sin(b)]
+%     stereographic  t = [a*(1-y)/2; y; b*(1-y)/2], y = (-B - sqrt (B^2 - 4*A*C)) / (2*A),
+%                    A = a^2 + b^2 + 4, B = -2*(a^2 + b^2), C = a^2 + b^2 - 4
+%   and (u, v) is the camera's space2plane of P, NaN where P has no image:
+%   behind the mirror's viewpoint (z_s + xi <= 0, z_s = P_z / |P|, -P_z / |P|
+%   mirrored), beyond the mirror's fold (xi > 1 and 1 + xi*z_s <= 0), beyond
+%   the first maximum of the radial map r*(1 + k1*r^2 + k2*r^4), or, with
+%   image_size, outside the image (u in [-0.5, cols - 0.5], v likewise).
+%
+%   remap: img (rows x cols x channels, uint8, uint16, single or double)
+%   sampled at the pixels mu, mv (double, one size): out has the size of mu
+%   and img's channels and class.  Pixel (u, v) is the bilinear blend of
+%   its four neighbours when all four are inside the image (0 <= u < cols - 1,
+%   0 <= v < rows - 1); otherwise, and where the map is NaN, it is fill.
+%   Integer classes round to nearest and saturate, as uint8 (x) does.
 %
 %   refine_lift: the lift of the pixels u, v refined by Gauss-Newton steps on
 %   the unit sphere until the pixel of space2plane is within tolerance
@@ -25,10 +57,16 @@ function varargout = camera_kernels (varargin)
 %   Gauss-Newton steps it took (at most max_steps, a whole number).
 %
 %   Pixel coordinates count from 0: pixel (u, v) is img(v + 1, u + 1).
+%   Sizes beyond the machine's memory are "Out of memory".
 %
-%   Example:
+%   Examples:
+%     p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];
+%     K = [1280/(2*pi) 0 639.5; 0 -200 400; 0 0 1];       % a panorama
+%     [u, v] = camera_kernels (0, 'cylindrical', K, [640 1280], eye (3), p, 0, [480 640], 0);
+%     pano = camera_kernels (1, img, u, v, 0, 0);         % img: 480 x 640 x 3
+%
 %     [u, v] = meshgrid (0:639, 0:479);
-%     [X, Y, Z, err] = camera_kernels (0, 0.9, -0.3, 0.1, 0, 0, 300, 300, 320, 240, ...
+%     [X, Y, Z, err] = camera_kernels (2, 0.9, -0.3, 0.1, 0, 0, 300, 300, 320, 240, ...
 %                                      0, 'sphere', u, v, 1e-9, 10, 0);
 %     max (err(:))                               % at most 1e-9
 %
@@ -43,22 +81,33 @@ end
 % The compiled module runs, not this file.
 %!assert (regexp (which ("camera_kernels"), "camera_kernels\\.mex$") > 0)
 
+% The example: a panorama whose middle row looks at the horizon.
+%!test
+%! p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];
+%! K = [1280/(2*pi) 0 639.5; 0 -200 400; 0 0 1];
+%! [u, v] = camera_kernels (0, 'cylindrical', K, [640 1280], eye (3), p, 0, [480 640], 0);
+%! assert (size (u), [640 1280]);
+%! img = repmat (uint8 (200), [480 640 3]);
+%! pano = camera_kernels (1, img, u, v, 0, 0);
+%! assert (size (pano), [640 1280 3]);
+%! assert (unique (pano(:)), uint8 ([0; 200]));
+
 % The refined lift of a strongly distorted image: within the tolerance
 % through OmniLines' own projection, for one thread as for all.
 %!test
 %! [u, v] = meshgrid (0:16:639, 0:12:479);
 %! p = {0.9, -0.3, 0.1, 1e-3, 1e-3, 300, 310, 320, 240};
-%! [X, Y, Z, err, steps] = camera_kernels (0, p{:}, 1, "sphere", u, v, 1e-9, 10, 1);
+%! [X, Y, Z, err, steps] = camera_kernels (2, p{:}, 1, "sphere", u, v, 1e-9, 10, 1);
 %! cam = OmniLines (p{:});
 %! [u2, v2] = cam.space2plane (X, Y, Z);
 %! assert (max (hypot (u2(:) - u(:), v2(:) - v(:))) <= 1e-9);
 %! assert (err, hypot (u2 - u, v2 - v));
 %! assert (any (steps(:) > 0));
 %! many = cell (1, 5);
-%! [many{:}] = camera_kernels (0, p{:}, 1, "sphere", u, v, 1e-9, 10, 0);
+%! [many{:}] = camera_kernels (2, p{:}, 1, "sphere", u, v, 1e-9, 10, 0);
 %! assert (isequal (many, {X, Y, Z, err, steps}));
 
 % Bad arguments are refused with the module's messages.
-%!error <camera_kernels: mirrored must be 0 or 1> [X, Y, Z, e, s] = camera_kernels (0, 0.9, 0, 0, 0, 0, 300, 300, 320, 240, 2, "sphere", 1, 2, 1e-9, 10, 0)
-%!error <camera_kernels: Wrong number of arguments to function refine_lift> camera_kernels (0, 1, 2)
-%!error <camera_kernels: Illegal function ID parameter> camera_kernels (1)
+%!error <camera_kernels: mirrored must be 0 or 1> [X, Y, Z, e, s] = camera_kernels (2, 0.9, 0, 0, 0, 0, 300, 300, 320, 240, 2, "sphere", 1, 2, 1e-9, 10, 0)
+%!error <camera_kernels: Wrong number of arguments to function refine_lift> camera_kernels (2, 1, 2)
+%!error <camera_kernels: Illegal function ID parameter> camera_kernels (3)

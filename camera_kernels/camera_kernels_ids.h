@@ -6,9 +6,11 @@
 namespace camera_kernels_ids {
 
 enum Id : int {
-  refine_lift = 0,
+  map = 0,
+  remap = 1,
+  refine_lift = 2,
 };
-constexpr int count = 1;
+constexpr int count = 3;
 
 }  // namespace camera_kernels_ids
 

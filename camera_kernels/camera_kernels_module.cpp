@@ -1,21 +1,35 @@
 // Module camera_kernels: loops over whole images in compiled code, on the
 // camera core, with the camera given as its nine numbers rather than a
 // handle. Function IDs and arguments (after the ID):
-//   [X, Y, Z, residual, steps] = refine_lift (xi, k1, k2, p1, p2, gamma1,
+//   0  [u, v] = map (mode, Knew, out_size, R, params, mirrored, image_size, threads)
+//     the rectification map of a view (rectify_map.h): params xi k1 k2 p1
+//     p2 gamma1 gamma2 u0 v0, image_size [] or the source image's [rows cols]
+//   1  out = remap (img, mu, mv, fill, threads)
+//     img sampled at the map (remap.h), in img's class
+//   2  [X, Y, Z, residual, steps] = refine_lift (xi, k1, k2, p1, p2, gamma1,
 //       gamma2, u0, v0, mirrored, form, u, v, tolerance, max_steps, threads)
-//     the refined lift of the pixels u, v (camera/refinement.h): mirrored 0
-//     for CataCamera's sphere, 1 for OmniLines'; form 'sphere' or
-//     'projective'; u gives the shape of the outputs, v and each camera number
-//     are a single value or of u's size (a camera per pixel); tolerance in
-//     pixels (> 0), max_steps a whole number >= 0, threads how many threads,
-//     0 for all cores. Results do not depend on the thread count.
+//     the refined lift of the pixels u, v (camera/refinement.h): form 'sphere'
+//     or 'projective'; u gives the shape of the outputs, v and each camera
+//     number are a single value or of u's size (a camera per pixel);
+//     tolerance in pixels (> 0), max_steps a whole number >= 0.
+// mirrored is 0 for CataCamera's sphere, 1 for OmniLines'; threads how many
+// threads, 0 for all cores. Results do not depend on the thread count.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
 #include <string>
 
+#include "array_call.h"
 #include "camera_kernels_ids.h"
+#include "camera_numbers.h"
 #include "gateway.h"
 #include "parallel_for.h"
+#include "rectify_map.h"
 #include "refine_lift.h"
+#include "remap.h"
 
 namespace camera_kernels_module {
 using namespace binding;
@@ -39,6 +53,16 @@ unsigned thread_count(double threads) {
   return threads == 0.0 ? kernels::default_threads()
                         : static_cast<unsigned>(threads < most ? threads : most);
 }
+
+bool positive_integer(double x) { return x >= 1.0 && x < HUGE_VAL && std::floor(x) == x; }
+
+// A size that fits no memory is exhausted memory, not a bad argument.
+std::size_t to_size(double x) {
+  constexpr double beyond = 2.0 * static_cast<double>(std::numeric_limits<std::size_t>::max() / 2 + 1);
+  if (!(x < beyond)) throw std::bad_alloc();
+  return static_cast<std::size_t>(x);
+}
+
 
 void refine_lift(block<double> xi, block<double> k1, block<double> k2, block<double> p1,
                  block<double> p2, block<double> gamma1, block<double> gamma2, block<double> u0,
@@ -79,7 +103,75 @@ constexpr auto _wrap_refine_lift = vectorised(
             like<double, 11>()),
     &refine_lift);
 
+void map(const char* mode_name, const double* Knew, const double* out_size, const double* R,
+         const double* params, double mirrored, const array_view<double>& image_size,
+         double threads, array_results& out) {
+  kernels::View view;
+  if (!kernels::mode_named(mode_name, view.mode))
+    fail(std::string("Unknown mode '") + mode_name +
+         "': expecting perspective, cylindrical, longlat or stereographic");
+  if (!kernels::invert(kernels::from_column_major(Knew), view.k_inv))
+    fail("Knew must be an invertible matrix of finite numbers");
+  const kernels::Matrix3 rotation = kernels::from_column_major(R);
+  if (!kernels::is_rotation(rotation) || !kernels::invert(rotation, view.r_inv))
+    fail("R must be a rotation: R'*R within 1e-6 of the identity in every entry, det(R) > 0");
+  if (!positive_integer(out_size[0]) || !positive_integer(out_size[1]))
+    fail("out_size must be [rows cols], two positive integers");
+  view.rows = to_size(out_size[0]);
+  view.cols = to_size(out_size[1]);
+  if (!(mirrored == 0.0 || mirrored == 1.0)) fail("mirrored must be 0 or 1");
+
+  std::size_t image_rows = 0, image_cols = 0;
+  if (image_size.count() != 0) {
+    const double* s = image_size.data();
+    if (image_size.count() != 2 || !positive_integer(s[0]) || !positive_integer(s[1]))
+      fail("image_size must be [] or [rows cols], two positive integers");
+    image_rows = to_size(s[0]);
+    image_cols = to_size(s[1]);
+  }
+  const unsigned workers = thread_count(threads);
+
+  double numbers[9];
+  std::copy(params, params + 9, numbers);
+  const unified_sphere::Parameters camera = kernels::camera_from_numbers(numbers);
+  const auto visibility = kernels::Visibility::of(camera.k1, camera.k2, image_rows, image_cols);
+  out.will_make<double>(2, {view.rows, view.cols});
+  double* u = out.make<double>({view.rows, view.cols});
+  double* v = out.make<double>({view.rows, view.cols});
+  kernels::rectify_map(camera, mirrored == 1.0 ? unified_sphere::kMirrored : unified_sphere::kDirect,
+                       view, visibility, workers, u, v);
+}
+
+using image_classes = array_view<std::uint8_t, std::uint16_t, float, double>;
+
+void remap(const image_classes& img, const array_view<double>& mu, const array_view<double>& mv,
+           double fill, double threads, array_results& out) {
+  if (!mv.same_size(mu)) shape_error("mv");
+  const unsigned workers = thread_count(threads);
+  const kernels::ImageSize size{img.size(0), img.size(1), img.size(2)};
+  img.visit([&](const auto* source) {
+    using T = std::remove_const_t<std::remove_pointer_t<decltype(source)>>;
+    T* result = out.make<T>({mu.size(0), mu.size(1), size.channels});
+    kernels::remap(source, size, mu.data(), mv.data(), mu.count(), fill, workers, result);
+  });
+}
+
+constexpr auto _wrap_map = on_arrays(
+    "map",
+    args(text("mode"), matrix("Knew", 3, 3), matrix("out_size", 1, 2), matrix("R", 3, 3),
+         matrix("params", 1, 9), number("mirrored"), array<double>("image_size", 2),
+         number("threads")),
+    2, &map);
+
+constexpr auto _wrap_remap = on_arrays(
+    "remap",
+    args(array<std::uint8_t, std::uint16_t, float, double>("img", 3), array<double>("mu", 2),
+         array<double>("mv", 2), number("fill"), number("threads")),
+    1, &remap);
+
 constexpr Row wrappers[] = {
+    {id::map, entry<_wrap_map>},
+    {id::remap, entry<_wrap_remap>},
     {id::refine_lift, entry<_wrap_refine_lift>},
 };
 static_assert(rows_at_their_ids(wrappers, id::count), "row k of the table is function ID k");

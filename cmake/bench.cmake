@@ -42,3 +42,22 @@ if(FLAVOUR STREQUAL "octave")
     add_dependencies(bench_tools bench_omnidir)
   endif()
 endif()
+
+# The rectification kernels against OpenCV's omnidir module, when its
+# development files (libopencv-contrib-dev, a developer's dependency) are
+# installed (looked up above); `make bench` runs it when it was built.
+if(FLAVOUR STREQUAL "octave")
+  find_library(OPENCV_IMGPROC opencv_imgproc)
+  if(OMNIDIR_INCLUDE_DIR AND OPENCV_CCALIB AND OPENCV_IMGPROC AND OPENCV_CORE)
+    add_executable(bench_rectify_opencv EXCLUDE_FROM_ALL
+                   ${CMAKE_SOURCE_DIR}/bench/bench_rectify_opencv.cpp)
+    target_include_directories(bench_rectify_opencv SYSTEM PRIVATE ${OMNIDIR_INCLUDE_DIR})
+    target_link_libraries(bench_rectify_opencv PRIVATE camera_kernels_core ${OPENCV_CCALIB}
+                          ${OPENCV_IMGPROC} ${OPENCV_CORE})
+    set_target_properties(bench_rectify_opencv PROPERTIES
+                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    add_dependencies(bench_tools bench_rectify_opencv)
+  else()
+    message(STATUS "OpenCV's omnidir module not found: make bench leaves out the comparison with it")
+  endif()
+endif()

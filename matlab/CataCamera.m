@@ -113,6 +113,44 @@ classdef CataCamera < UnifiedSphereCamera
 %   about 2.6 projections per pixel, twice the module's lift on fifteen
 %   processors and six times it on one.
 %
+%   Rectified views, in compiled code (module camera_kernels, several
+%   threads; a map is made once and applied to every frame of a video):
+%     [mu, mv] = cam.rectify_map (mode, Knew, out_size, R, ...)
+%                      the source pixel (u, v) of every pixel of a view,
+%                      NaN where the view's direction has no image
+%     out = cam.remap (img, mu, mv, ...)  img sampled at a map, bilinearly
+%     out = cam.rectify (img, mode, Knew, out_size, R, ...)
+%                      the view of img: remap of the map made for img's size
+%     [out, Knew] = cam.panorama (img, ...)    cylindrical, 360 degrees wide
+%     [out, Knew] = cam.perspective (img, ...) a pinhole view
+%   mode is 'perspective', 'cylindrical' (around the mirror's axis z),
+%   'longlat' or 'stereographic'; Knew a 3 x 3 camera matrix [fx s cx; 0 fy
+%   cy; 0 0 1]; out_size [rows cols]; R a rotation (optional, default
+%   eye (3)).  Output pixel (i, j), row and column from 0, looks along
+%   R \ t, t the mode's direction of Knew \ [j; i; 1] (help camera_kernels).
+%   Images are rows x cols x channels of class uint8, uint16, single or
+%   double and keep their class; integers round and saturate.  The source
+%   pixel (u, v) is the blend of its four neighbours when all four are in
+%   the image, else the fill value.  Name-value options, names in any case:
+%     'ImageSize'    rectify_map: the source image's [rows cols]; pixels
+%                    outside it are NaN (default [height width] of the
+%                    calibration file; [] looks at no image's edges)
+%     'Fill'         remap, rectify, panorama, perspective: the value where
+%                    there is no image (default 0)
+%     'Threads'      every one: how many threads, 0 or [] for all cores
+%                    (the default); results do not depend on it
+%     'Width'        panorama: columns for the full azimuth, column j at
+%                    360*(j + 0.5)/Width - 180 degrees (default twice img's)
+%     'Elevation'    panorama: [lo hi] degrees above the plane z = 0 towards
+%                    the mirror's axis, hi on the top row (default [-30 60])
+%     'Height'       panorama: rows (default: square pixels at elevation 0)
+%     'FieldOfView'  perspective: degrees across the columns (default 90)
+%     'Size'         perspective: [rows cols] (default img's)
+%     'Rotation'     panorama, perspective: R (default eye (3))
+%   The second output of panorama and perspective is the Knew they chose.
+%   Bad options raise catadioptric:options, an array of cameras or a deleted
+%   one catadioptric:arguments; the module's own messages name it.
+%
 %   Example:
 %       cam = CataCamera ('calib.dat');
 %       [u, v] = meshgrid (0:639, 0:479);

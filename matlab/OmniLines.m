@@ -63,6 +63,11 @@ classdef OmniLines < UnifiedSphereCamera
 %   is the refined sphere point divided by its lambda = Z - xi, the same ray
 %   as CataCamera's refined one.
 %
+%   Rectified views: rectify_map, remap, rectify, panorama and perspective,
+%   with the options of CataCamera's (help CataCamera), for a single camera;
+%   the directions of a view are in the mirrored sphere's frame, and
+%   rectify_map looks at no image's edges unless 'ImageSize' is given.
+%
 %   Example:
 %       cams = OmniLines ([0.7 0.8 0.9], -0.1, 0.01, 0, 0, 400, 400, 320, 240);
 %       [X, Y, Z] = cams.lift_sphere (400, 300);  % one pixel, three cameras: 1 x 3

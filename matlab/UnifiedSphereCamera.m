@@ -10,6 +10,8 @@ classdef UnifiedSphereCamera < handle
 %     cam.lift_sphere, cam.lift_projective     with the options of the refined lift
 %     cam.undist2plane, cam.reprojectionDist, cam.distortion
 %     cam.parameters, saveobj, disp, display   (subclasses add what is theirs)
+%     cam.rectify_map, cam.remap, cam.rectify, cam.panorama, cam.perspective
+%                                              rectified views (module camera_kernels)
 %   with the matrix forms of the lifting methods and reprojectionDist, the
 %   checks of private/real_arguments and errors catadioptric:... .
 %
@@ -235,6 +237,32 @@ classdef UnifiedSphereCamera < handle
       disp (obj);
       fprintf ('\n');
     end
+
+    function [mu, mv] = rectify_map (obj, mode, Knew, out_size, varargin)
+      % [mu, mv] = cam.rectify_map (mode, Knew, out_size, R, ...): the source
+      % pixel of every pixel of a rectified view (see help CataCamera).
+      [mu, mv] = camera_rectify_map (obj, obj.holds_camera (), mode, Knew, out_size, varargin);
+    end
+
+    function out = remap (obj, img, mu, mv, varargin)
+      % out = cam.remap (img, mu, mv, 'Fill', f, ...): img sampled at a map.
+      out = camera_remap (img, mu, mv, varargin);
+    end
+
+    function out = rectify (obj, img, mode, Knew, out_size, varargin)
+      % out = cam.rectify (img, mode, Knew, out_size, R, ...): a rectified view of img.
+      out = camera_rectify (obj, obj.holds_camera (), 'rectify', img, mode, Knew, out_size, varargin);
+    end
+
+    function [out, Knew] = panorama (obj, img, varargin)
+      % [out, Knew] = cam.panorama (img, 'Width', w, 'Elevation', [lo hi], ...)
+      [out, Knew] = camera_panorama (obj, obj.holds_camera (), img, varargin);
+    end
+
+    function [out, Knew] = perspective (obj, img, varargin)
+      % [out, Knew] = cam.perspective (img, 'FieldOfView', deg, 'Size', [rows cols], ...)
+      [out, Knew] = camera_perspective (obj, obj.holds_camera (), img, varargin);
+    end
   end
 
   methods (Hidden)
@@ -333,7 +361,9 @@ classdef UnifiedSphereCamera < handle
       'camera_calibration', struct ( ...
         'calibrate', 0), ...
       'camera_kernels', struct ( ...
-        'refine_lift', 0));
+        'map', 0, ...
+        'remap', 1, ...
+        'refine_lift', 2));
   end
 end
 

@@ -20,7 +20,7 @@ user+=(libceres-dev pkg-config)  # the calibration module: Ceres Solver with Eig
 # (built from Debian's sources), readelf for the checks of the built modules.
 developer=(g++-multilib clang libclang-rt-14-dev googletest libgtest-dev binutils)
 # Libraries that only the benchmarks and comparisons use (OpenCV) join this list.
-developer+=(libopencv-contrib-dev)  # make bench: OpenCV's omnidir calibration beside ours
+developer+=(libopencv-contrib-dev)  # make bench: OpenCV's omnidir calibration and rectification beside ours
 
 case "${1:-}" in
   user) packages=("${user[@]}") ;;
