@@ -197,8 +197,9 @@ class array_results {
     const std::size_t need = bytes<T>(sizes);
     if (pending_ >= need) pending_ -= need;  // claimed when it was announced
     else claim(need);
-    mxArray* array = slots_.put(mxCreateNumericArray(static_cast<mwSize>(n), dims,
-                                                     class_of<T>::id, mxREAL));
+    // Every output is written whole by its operation: no fill of zeros first.
+    mxArray* array = slots_.put(mxCreateUninitNumericArray(static_cast<mwSize>(n), dims,
+                                                           class_of<T>::id, mxREAL));
     ++made_;
     return static_cast<T*>(mxGetData(array));
   }

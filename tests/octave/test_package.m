@@ -135,7 +135,7 @@
 %!   ## The tables of the five modules, first and last rows.
 %!   for row = {"0  CataCamera_delete", "8  CataCamera_undist2plane", ...
 %!              "0  OmniLines_delete", "7  OmniLines_stepNormalisedPlane", ...
-%!              "0  get_some_global_var", "16  abc_new", "0  calibrate", "0  refine_lift"}
+%!              "0  get_some_global_var", "16  abc_new", "0  calibrate", "0  map", "2  refine_lift"}
 %!     assert (! isempty (regexp (out, ["\n +" row{1} " "], "once")), row{1});
 %!   endfor
 %!   ## Every module's help file ran its tests (the modules' own lines come
