@@ -38,19 +38,12 @@ struct ParameterJacobian {
 template <class Model>
 inline ParameterJacobian project_with_parameter_jacobian(const Model& m, double x, double y,
                                                          double z) {
-  const double r = std::sqrt(x * x + y * y + z * z);
-  const double s = 1.0 / (z + m.xi * r);
-  const double mx = x * s;
-  const double my = y * s;
-  const double t = s * s / r;
-
-  const double dmxdx = t * (r * z + m.xi * (y * y + z * z));
-  const double dmydx = -t * m.xi * x * y;
-  const double dmydy = t * (r * z + m.xi * (x * x + z * z));
-  const double dmxdz = -t * x * (r + m.xi * z);
-  const double dmydz = -t * y * (r + m.xi * z);
-  const double dmxdxi = -mx * r * s;
-  const double dmydxi = -my * r * s;
+  const UndistortedJacobian w = undistorted_with_jacobian(m, x, y, z);
+  const double mx = w.mx, my = w.my;
+  const double dmxdx = w.dmxdx, dmydx = w.dmydx, dmydy = w.dmydy;
+  const double dmxdz = w.dmxdz, dmydz = w.dmydz;
+  const double dmxdxi = -mx * w.r * w.s;
+  const double dmydxi = -my * w.r * w.s;
 
   const DistortionJacobian d = displacement_jacobian(m, mx, my);
   const double mxd = mx + d.dx;

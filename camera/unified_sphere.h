@@ -248,20 +248,38 @@ inline Pixel project(const Model& m, double x, double y, double z) {
 //   ∂my/∂z = −t·y·(r + xi·z),
 // and D the distortion Jacobian (the identity when distortion_free).  The
 // distortion is evaluated once.  The origin gives NaN everywhere.
+// The undistorted point of the direct orientation with M, shared by every
+// Jacobian of the projection.
+struct UndistortedJacobian {
+  double r, s;    // |P| and 1 / (z + xi·r)
+  double mx, my;  // the undistorted point
+  double dmxdx, dmydx, dmydy, dmxdz, dmydz;  // ∂mx/∂y = ∂my/∂x
+};
+
+template <class Model>
+inline UndistortedJacobian undistorted_with_jacobian(const Model& m, double x, double y,
+                                                     double z) {
+  UndistortedJacobian u;
+  u.r = std::sqrt(x * x + y * y + z * z);
+  u.s = 1.0 / (z + m.xi * u.r);
+  u.mx = x * u.s;
+  u.my = y * u.s;
+  const double t = u.s * u.s / u.r;
+  const double r = u.r;
+  u.dmxdx = t * (r * z + m.xi * (y * y + z * z));
+  u.dmydx = -t * m.xi * x * y;
+  u.dmydy = t * (r * z + m.xi * (x * x + z * z));
+  u.dmxdz = -t * x * (r + m.xi * z);
+  u.dmydz = -t * y * (r + m.xi * z);
+  return u;
+}
+
 template <class Model>
 inline ProjectionJacobian project_with_jacobian(const Model& m, double x, double y, double z) {
-  const double r = std::sqrt(x * x + y * y + z * z);
-  const double s = 1.0 / (z + m.xi * r);
-  const double mx = x * s;
-  const double my = y * s;
-  const double t = s * s / r;
-
-  const double dmxdx = t * (r * z + m.xi * (y * y + z * z));
-  const double dmydx = -t * m.xi * x * y;
-  const double dmxdy = dmydx;
-  const double dmydy = t * (r * z + m.xi * (x * x + z * z));
-  const double dmxdz = -t * x * (r + m.xi * z);
-  const double dmydz = -t * y * (r + m.xi * z);
+  const UndistortedJacobian w = undistorted_with_jacobian(m, x, y, z);
+  const double mx = w.mx, my = w.my;
+  const double dmxdx = w.dmxdx, dmydx = w.dmydx, dmxdy = w.dmydx, dmydy = w.dmydy;
+  const double dmxdz = w.dmxdz, dmydz = w.dmydz;
 
   double mxd = mx, myd = my;
   double dxdmx = 1.0, dxdmy = 0.0, dydmx = 0.0, dydmy = 1.0;
