@@ -58,10 +58,17 @@ struct RefineOutputs {
 // ru² + rv² wherever the squares neither overflow nor lose digits below the
 // normal range, and that sum decides most comparisons alone: hypot is called
 // only where two lengths (or a length and the tolerance) are too close for it
-// to tell, and once for the residual a pixel ends with.
+// to tell, and once for the residual a pixel ends with.  A miss of exactly
+// (0, 0), which many pixels reach, has the exact square 0 and length 0.
 inline double quick_square(double ru, double rv) {
   const double e2 = ru * ru + rv * rv;
-  return e2 >= 1e-280 && e2 <= 1e280 ? e2 : std::numeric_limits<double>::quiet_NaN();
+  const bool zero = ru == 0.0 && rv == 0.0;
+  return (e2 >= 1e-280 && e2 <= 1e280) || zero ? e2 : std::numeric_limits<double>::quiet_NaN();
+}
+
+// std::hypot(ru, rv), which is +0 for a miss of zeros.
+inline double miss_length(double ru, double rv) {
+  return ru == 0.0 && rv == 0.0 ? 0.0 : std::hypot(ru, rv);
 }
 
 // Apart by more than the quick squares' error: their order is the exact one's.
@@ -169,7 +176,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
         s.best[a] = s.e[a], s.bru[a] = s.ru[a], s.brv[a] = s.rv[a];
       }
       if (within(s.best[a], s.bru[a], s.brv[a], tolerance, tolerance2)) {
-        finish<O>(m, form, out, i, {s.bx[a], s.by[a], s.bz[a]}, std::hypot(s.bru[a], s.brv[a]),
+        finish<O>(m, form, out, i, {s.bx[a], s.by[a], s.bz[a]}, miss_length(s.bru[a], s.brv[a]),
                   taken);
         continue;
       }
