@@ -226,9 +226,11 @@ TEST(RefinementLimits, ToleranceStepsAndStart) {
 // what refined_lift gives pixel by pixel: over the image and beyond it, at
 // pixels that are not numbers, with tolerances that make every comparison of
 // lengths close or leave the range of the quick squares, and step limits
-// that stop pixels early.
+// that stop pixels early.  Some pixels end exactly on their pixel (residual
+// 0), which the batch decides without hypot.
 TEST(RefinementBlock, EqualsThePixelByPixelRefinement) {
   const double nan = std::nan(""), inf = INFINITY;
+  std::size_t exact = 0;
   std::vector<double> u, v;
   for (double a = -200; a < 900; a += 13.7)
     for (double b = -150; b < 700; b += 17.3) u.push_back(a), v.push_back(b);
@@ -256,6 +258,7 @@ TEST(RefinementBlock, EqualsThePixelByPixelRefinement) {
                   ? us::refined_lift<us::kDirect>(m, form, u[i], v[i], tolerance, max_steps)
                   : us::refined_lift<us::kMirrored>(m, form, u[i], v[i], tolerance, max_steps);
               const double want[5] = {r.point.x, r.point.y, r.point.z, r.residual, static_cast<double>(r.steps)};
+              exact += r.residual == 0.0;
               for (int k = 0; k < 5; ++k)
                 ASSERT_TRUE(same_bits(out[k * n + i], want[k]) || (std::isnan(out[k * n + i]) && std::isnan(want[k])))
                     << c.name << " tolerance " << tolerance << " steps " << max_steps << " output " << k
@@ -266,6 +269,7 @@ TEST(RefinementBlock, EqualsThePixelByPixelRefinement) {
       }
     }
   }
+  EXPECT_GT(exact, 0u);
 }
 
 // The compiled loop over several threads gives the same bytes for every
