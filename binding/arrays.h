@@ -1,7 +1,8 @@
 // Whole arrays as arguments and results, for operations that work on an
 // array at once rather than element by element: an image of any of several
-// classes, a matrix of a fixed size, and results whose sizes the operation
-// decides from its arguments.
+// classes, a double matrix of any or of a fixed size, and results whose sizes
+// the operation decides from its arguments (every corner of every view in,
+// one pose per view out).
 #ifndef BINDING_ARRAYS_H
 #define BINDING_ARRAYS_H
 
@@ -67,14 +68,16 @@ struct array_arg {
 template <class... Ts>
 constexpr array_arg<Ts...> array(const char* name, std::size_t max_dims) { return {name, max_dims}; }
 
-// A real, full double matrix of exactly rows x cols, handed over column-major
-// (matrix (name) of whole_arrays.h takes any size).
-struct fixed_matrix_arg {
+// A real, full double matrix, handed over column-major: of any size, or of
+// exactly rows x cols.
+struct matrix_arg {
   const char* name;
+  bool any_size;
   std::size_t rows, cols;
 };
-constexpr fixed_matrix_arg matrix(const char* name, std::size_t rows, std::size_t cols) {
-  return {name, rows, cols};
+constexpr matrix_arg matrix(const char* name) { return {name, true, 0, 0}; }
+constexpr matrix_arg matrix(const char* name, std::size_t rows, std::size_t cols) {
+  return {name, false, rows, cols};
 }
 
 // ---- loaded arrays -------------------------------------------------------
@@ -140,19 +143,21 @@ class single_loader<array_arg<Ts...>> {
 };
 
 template <>
-class single_loader<fixed_matrix_arg> {
+class single_loader<matrix_arg> {
  public:
-  single_loader(const fixed_matrix_arg& decl, const mxArray* array) {
-    if (mxGetNumberOfDimensions(array) != 2 || mxGetM(array) != decl.rows ||
-        mxGetN(array) != decl.cols)
+  single_loader(const matrix_arg& decl, const mxArray* array) {
+    const bool more_dims = mxGetNumberOfDimensions(array) > 2;
+    if (decl.any_size && more_dims) shape_error(decl.name);
+    if (!decl.any_size && (more_dims || mxGetM(array) != decl.rows || mxGetN(array) != decl.cols))
       matrix_size_error(decl.rows, decl.cols, decl.name);
     if (!mxIsDouble(array) || !real_and_full(array)) matrix_class_error(decl.name);
-    data_ = mxGetPr(array);
+    value_ = {mxGetPr(array), static_cast<std::size_t>(mxGetM(array)),
+              static_cast<std::size_t>(mxGetN(array))};
   }
-  const double* value() const { return data_; }
+  block<double> value() const { return value_; }
 
  private:
-  const double* data_ = nullptr;
+  block<double> value_{nullptr, 0, 0};
 };
 
 // ---- results -------------------------------------------------------------

@@ -22,7 +22,6 @@
 #include "objects.h"
 #include "outputs.h"
 #include "shapes.h"
-#include "whole_arrays.h"
 
 namespace binding {
 
@@ -49,9 +48,9 @@ struct is_unique_ptr<std::unique_ptr<T>> : std::true_type {};
 // ---- non-vectorised form -----------------------------------------------
 
 // The operation runs once on one value per argument. Its result decides the
-// output: none (void), a 1 x 1 double (a number), a text (const char*), a
-// new object handed out as a 1 x 1 handle (std::unique_ptr), or several
-// whole arrays (whole_arrays<N>).
+// output: none (void), a 1 x 1 double (a number), a text (const char*) or a
+// new object handed out as a 1 x 1 handle (std::unique_ptr). Outputs whose
+// sizes the operation decides are the whole-array form's (array_call.h).
 template <class Op, class... Kinds>
 struct single_call {
   const char* name;
@@ -62,9 +61,7 @@ struct single_call {
   using Result = std::invoke_result_t<const Op&, decltype(std::declval<single_loader<Kinds>>().value())...>;
 
   void operator()(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) const {
-    constexpr int outputs = std::is_void_v<Result>               ? 0
-                            : is_whole_arrays<Result>::value ? is_whole_arrays<Result>::count
-                                                             : 1;
+    constexpr int outputs = std::is_void_v<Result> ? 0 : 1;
     check_arity(name, nlhs, nrhs, sizeof...(Kinds), outputs);
     run(plhs, prhs, std::index_sequence_for<Kinds...>{});
   }
@@ -85,9 +82,6 @@ struct single_call {
       Result object = call();
       const handle_word word = adopt(object);
       _put_pointer(handle, &word, class_info<T>::type_code);
-    } else if constexpr (is_whole_arrays<Result>::value) {
-      const Result arrays = call();
-      for (const whole_array& a : arrays) slots.put(make_whole_array(a));
     } else if constexpr (std::is_same_v<Result, const char*>) {
       const char* text = call();
       slots.put(mxCreateString(text));

@@ -1,12 +1,14 @@
 // Module camera_calibration: the calibration of the unified sphere camera
 // from views of a known board (calibration.h), on the binding skeleton.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "array_call.h"
 #include "calibration.h"
 #include "camera_calibration_ids.h"
 #include "gateway.h"
-#include "whole_arrays.h"
 
 namespace camera_calibration_module {
 using namespace binding;
@@ -77,10 +79,10 @@ calibration::Problem problem_of(block<double> pixels, block<double> views, block
 }
 
 // The calibration over the seen corners; unseen rows get NaN residuals and
-// are no inliers.
-whole_arrays<7> calibrate(block<double> pixels, block<double> views, block<double> corners,
-                          block<double> board, block<double> image_size, block<double> fixed,
-                          block<double> initial, block<double> options) {
+// are no inliers. The outputs are made once the calibration has succeeded.
+void calibrate(block<double> pixels, block<double> views, block<double> corners,
+               block<double> board, block<double> image_size, block<double> fixed,
+               block<double> initial, block<double> options, array_results& out) {
   const calibration::Problem all =
       problem_of(pixels, views, corners, board, image_size, fixed, initial, options);
   calibration::Problem seen = all;
@@ -100,32 +102,32 @@ whole_arrays<7> calibrate(block<double> pixels, block<double> views, block<doubl
 
   const calibration::Result r = calibration::calibrate(seen);
 
+  std::copy(r.parameters.begin(), r.parameters.end(), out.make<double>({1, kParameters}));
+  std::copy(r.covariance.begin(), r.covariance.end(),
+            out.make<double>({kParameters, kParameters}));
+  const std::size_t poses = r.rotations.size();
+  double* rotations = out.make<double>({3, 3, poses});
+  for (const auto& R : r.rotations) rotations = std::copy(R.begin(), R.end(), rotations);
+  double* translations = out.make<double>({3, poses});
+  for (const auto& t : r.translations) translations = std::copy(t.begin(), t.end(), translations);
   const std::size_t m = all.observations.size();
-  const auto V = static_cast<std::size_t>(all.views);
-  whole_arrays<7> out;
-  out[0] = {{1, kParameters}, std::vector<double>(r.parameters.begin(), r.parameters.end())};
-  out[1] = {{kParameters, kParameters},
-            std::vector<double>(r.covariance.begin(), r.covariance.end())};
-  out[2].dims = {3, 3, V};
-  for (const auto& R : r.rotations) out[2].values.insert(out[2].values.end(), R.begin(), R.end());
-  out[3].dims = {3, V};
-  for (const auto& t : r.translations) out[3].values.insert(out[3].values.end(), t.begin(), t.end());
-  out[4] = {{m, 2}, std::vector<double>(2 * m, std::nan(""))};
-  out[5] = {{m, 1}, std::vector<double>(m, 0.0)};
+  double* residuals = out.make<double>({m, 2});
+  std::fill(residuals, residuals + 2 * m, std::nan(""));
+  double* inliers = out.make<double>({m, 1});
+  std::fill(inliers, inliers + m, 0.0);
   for (std::size_t k = 0; k < row_of.size(); ++k) {
-    out[4].values[row_of[k]] = r.residuals[k][0];
-    out[4].values[m + row_of[k]] = r.residuals[k][1];
-    out[5].values[row_of[k]] = r.inliers[k] ? 1.0 : 0.0;
+    residuals[row_of[k]] = r.residuals[k][0];
+    residuals[m + row_of[k]] = r.residuals[k][1];
+    inliers[row_of[k]] = r.inliers[k] ? 1.0 : 0.0;
   }
-  out[6] = {{1, 1}, {static_cast<double>(r.iterations)}};
-  return out;
+  *out.make<double>({1, 1}) = static_cast<double>(r.iterations);
 }
 
-constexpr auto _wrap_calibrate = once(
+constexpr auto _wrap_calibrate = on_arrays(
     "calibrate",
     args(matrix("pixels"), matrix("views"), matrix("corners"), matrix("board"),
          matrix("image_size"), matrix("fixed"), matrix("initial"), matrix("options")),
-    &calibrate);
+    7, &calibrate);
 
 constexpr Row wrappers[] = {
     {camera_calibration_ids::calibrate, entry<_wrap_calibrate>},

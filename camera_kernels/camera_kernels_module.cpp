@@ -103,22 +103,22 @@ constexpr auto _wrap_refine_lift = vectorised(
             like<double, 11>()),
     &refine_lift);
 
-void map(const char* mode_name, const double* Knew, const double* out_size, const double* R,
-         const double* params, double mirrored, const array_view<double>& image_size,
+void map(const char* mode_name, block<double> Knew, block<double> out_size, block<double> R,
+         block<double> params, double mirrored, const array_view<double>& image_size,
          double threads, array_results& out) {
   kernels::View view;
   if (!kernels::mode_named(mode_name, view.mode))
     fail(std::string("Unknown mode '") + mode_name +
          "': expecting perspective, cylindrical, longlat or stereographic");
-  if (!kernels::invert(kernels::from_column_major(Knew), view.k_inv))
+  if (!kernels::invert(kernels::from_column_major(Knew.data), view.k_inv))
     fail("Knew must be an invertible matrix of finite numbers");
-  const kernels::Matrix3 rotation = kernels::from_column_major(R);
+  const kernels::Matrix3 rotation = kernels::from_column_major(R.data);
   if (!kernels::is_rotation(rotation) || !kernels::invert(rotation, view.r_inv))
     fail("R must be a rotation: R'*R within 1e-6 of the identity in every entry, det(R) > 0");
-  if (!positive_integer(out_size[0]) || !positive_integer(out_size[1]))
+  if (!positive_integer(out_size.data[0]) || !positive_integer(out_size.data[1]))
     fail("out_size must be [rows cols], two positive integers");
-  view.rows = to_size(out_size[0]);
-  view.cols = to_size(out_size[1]);
+  view.rows = to_size(out_size.data[0]);
+  view.cols = to_size(out_size.data[1]);
   if (!(mirrored == 0.0 || mirrored == 1.0)) fail("mirrored must be 0 or 1");
 
   std::size_t image_rows = 0, image_cols = 0;
@@ -132,7 +132,7 @@ void map(const char* mode_name, const double* Knew, const double* out_size, cons
   const unsigned workers = thread_count(threads);
 
   double numbers[9];
-  std::copy(params, params + 9, numbers);
+  std::copy(params.data, params.data + 9, numbers);
   const unified_sphere::Parameters camera = kernels::camera_from_numbers(numbers);
   const auto visibility = kernels::Visibility::of(camera.k1, camera.k2, image_rows, image_cols);
   out.will_make<double>(2, {view.rows, view.cols});

@@ -1,13 +1,15 @@
-// Whole arrays in and out of a non-vectorised wrapper (the calibration's
-// form): a real double matrix of any size as one argument, outputs whose
-// sizes the operation decides, and the refusals, with nothing left behind.
+// Whole arrays in and out of the whole-array wrapper form (the calibration's
+// and camera_kernels'): a real double matrix of any size as one argument,
+// outputs that the operation makes in the sizes it decides, and the
+// refusals, with nothing left behind.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "array_call.h"
 #include "module_host.h"
-#include "skeleton.h"
 
 using namespace host;
 
@@ -17,24 +19,29 @@ using namespace binding;
 
 // Hands back the matrix transposed and its element count as a 1 x 1 x 1
 // array, so that both outputs' sizes come from the input.
-whole_arrays<2> transpose_and_count(block<double> a) {
-  whole_arrays<2> out;
-  out[0].dims = {a.cols, a.rows};
+void transpose_and_count(block<double> a, array_results& out) {
+  double* t = out.make<double>({a.cols, a.rows});
   for (std::size_t r = 0; r < a.rows; ++r)
-    for (std::size_t c = 0; c < a.cols; ++c) out[0].values.push_back(a.data[c * a.rows + r]);
-  out[1] = {{1, 1, 1}, {static_cast<double>(a.rows * a.cols)}};
-  return out;
+    for (std::size_t c = 0; c < a.cols; ++c) t[r * a.cols + c] = a.data[c * a.rows + r];
+  *out.make<double>({1, 1, 1}) = static_cast<double>(a.rows * a.cols);
 }
 
-// An operation that gets its own output wrong.
-whole_arrays<1> wrong_size(block<double>) { return {whole_array{{2, 2}, {1, 2, 3}}}; }
+// Operations that get their own outputs wrong: one output of two, and a
+// failure once the first output exists.
+void too_few(block<double>, array_results& out) { *out.make<double>({1, 1}) = 1; }
+void fails_after_one(block<double>, array_results& out) {
+  *out.make<double>({1, 1}) = 1;
+  fail("the second output cannot be had");
+}
 
-constexpr auto transposing = once("transpose", args(matrix("A")), &transpose_and_count);
-constexpr auto faulty = once("faulty", args(matrix("A")), &wrong_size);
+constexpr auto transposing = on_arrays("transpose", args(matrix("A")), 2, &transpose_and_count);
+constexpr auto faulty = on_arrays("faulty", args(matrix("A")), 2, &too_few);
+constexpr auto failing = on_arrays("failing", args(matrix("A")), 2, &fails_after_one);
 
 struct Call {
   std::vector<mxArray*> outputs;
   std::string error;
+  long arrays_left = 0;  // arrays the call made and left out of its outputs
 };
 
 template <class Declaration>
@@ -43,11 +50,14 @@ Call run(const Declaration& d, int nlhs, std::vector<const mxArray*> args) {
   args.insert(args.begin(), id.get());
   Call c;
   c.outputs.assign(4, nullptr);
+  const long before = mxPlatformLiveArrays();
   try {
     d(nlhs, c.outputs.data(), static_cast<int>(args.size()), args.data());
   } catch (const call_error& e) {
     c.error = e.what();
   }
+  c.arrays_left = mxPlatformLiveArrays() - before;
+  for (mxArray* out : c.outputs) c.arrays_left -= out != nullptr;
   return c;
 }
 
@@ -94,10 +104,17 @@ TEST(WholeArrays, RefusalsLeaveNoOutput) {
     Call c = run(transposing, k.nlhs, k.args);
     EXPECT_EQ(c.error, k.error);
     for (mxArray* out : c.outputs) EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(c.arrays_left, 0);
   }
-  Call c = run(faulty, 1, {ok.get()});
-  EXPECT_EQ(c.error, "Output of the wrong size");
-  EXPECT_EQ(c.outputs[0], nullptr);
+  // A made output is destroyed when the call does not succeed.
+  for (const auto& [declaration, error] :
+       {std::pair{&faulty, "faulty made too few outputs"},
+        std::pair{&failing, "the second output cannot be had"}}) {
+    Call c = run(*declaration, 2, {ok.get()});
+    EXPECT_EQ(c.error, error);
+    for (mxArray* out : c.outputs) EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(c.arrays_left, 0);
+  }
 }
 
 }  // namespace
