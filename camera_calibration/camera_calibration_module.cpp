@@ -105,10 +105,10 @@ void calibrate(block<double> pixels, block<double> views, block<double> corners,
   std::copy(r.parameters.begin(), r.parameters.end(), out.make<double>({1, kParameters}));
   std::copy(r.covariance.begin(), r.covariance.end(),
             out.make<double>({kParameters, kParameters}));
-  const std::size_t poses = r.rotations.size();
-  double* rotations = out.make<double>({3, 3, poses});
+  // One pose per view; each output takes the size of what it holds.
+  double* rotations = out.make<double>({3, 3, r.rotations.size()});
   for (const auto& R : r.rotations) rotations = std::copy(R.begin(), R.end(), rotations);
-  double* translations = out.make<double>({3, poses});
+  double* translations = out.make<double>({3, r.translations.size()});
   for (const auto& t : r.translations) translations = std::copy(t.begin(), t.end(), translations);
   const std::size_t m = all.observations.size();
   double* residuals = out.make<double>({m, 2});
