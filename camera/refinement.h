@@ -55,33 +55,52 @@ inline SpacePoint oriented(SpacePoint p) {
 template <Orientation O>
 inline bool on_lift_sheet(double xi, double z) {
   const double zo = oriented<O>(z);
-  return zo + xi > 0.0 && 1.0 + xi * zo > 0.0;
+  return (zo + xi > 0.0) & (1.0 + xi * zo > 0.0);
 }
 
-// The pixel of space2plane and its Jacobian.  The mirrored projection of P is
-// the direct one of −P, so its Jacobian is the direct one at −P, negated; its
-// pixel is the mirrored pixel-only space2plane's.
+// The pixel of space2plane, to the last bit: the direct orientation's is the
+// one its Jacobian overload computes (through the reciprocal), the mirrored
+// orientation's the pixel-only one.
 template <Orientation O, class Model>
-inline ProjectionJacobian oriented_projection(const Model& m, const SpacePoint& p) {
+inline Pixel oriented_pixel(const Model& m, const SpacePoint& p) {
   if constexpr (O == kDirect) {
-    return project_with_jacobian(m, p.x, p.y, p.z);
+    return project_by_reciprocal(m, p.x, p.y, p.z);
   } else {
-    const ProjectionJacobian d = project_with_jacobian(m, -p.x, -p.y, -p.z);
-    const Pixel q = project<kMirrored>(m, p.x, p.y, p.z);
-    return {q.u, q.v, -d.dudx, -d.dvdx, -d.dudy, -d.dvdy, -d.dudz, -d.dvdz};
+    return project<kMirrored>(m, p.x, p.y, p.z);
   }
 }
 
-// The correction of least length that moves the pixel by (ru, rv) to first
-// order: J'·w with (J·J')·w = r.  Not finite where J·J' is singular.
-inline SpacePoint least_norm_step(const ProjectionJacobian& j, double ru, double rv) {
-  const double a = j.dudx * j.dudx + j.dudy * j.dudy + j.dudz * j.dudz;
-  const double b = j.dudx * j.dvdx + j.dudy * j.dvdy + j.dudz * j.dvdz;
-  const double c = j.dvdx * j.dvdx + j.dvdy * j.dvdy + j.dvdz * j.dvdz;
-  const double det = a * c - b * b;
-  const double wu = (c * ru - b * rv) / det;
-  const double wv = (a * rv - b * ru) / det;
-  return {wu * j.dudx + wv * j.dvdx, wu * j.dudy + wv * j.dvdy, wu * j.dudz + wv * j.dvdz};
+// The correction of least length that moves the pixel of the unit vector p by
+// (ru, rv) to first order: J⁺·r = J'·(J·J')⁻¹·r, with J the 2 x 3 Jacobian
+// of the pixel.  J = G·D·M, with G = diag(gamma1, gamma2), D the distortion's
+// Jacobian and M the undistorted point's, so J⁺ = M⁺·D⁻¹·G⁻¹.  M⁺ is L, the
+// Jacobian of the lift's sphere point with respect to the undistorted point:
+// M·L = I, and L's columns are tangent to the sphere, orthogonal to p, which
+// spans M's null space.  On the unit sphere, with lambda = z + xi and
+// h = lambda / (1 + xi·z),
+//   L = [lambda − x²·h, −x·y·h; −x·y·h, lambda − y²·h; −x·lambda·h, −y·lambda·h].
+// This costs a fraction of J and J·J'.  Not finite where D is singular or at
+// the fold (1 + xi·z = 0).  The mirrored projection of p is the direct one of
+// −p, so its correction is the direct one at −p, negated.
+template <Orientation O, class Model>
+inline SpacePoint gauss_newton_step(const Model& m, const SpacePoint& p, double ru, double rv) {
+  const double x = oriented<O>(p.x), y = oriented<O>(p.y), z = oriented<O>(p.z);
+  const double lambda = z + m.xi;
+  // The miss on the undistorted plane: D⁻¹·G⁻¹·r.
+  double wx = ru * m.plane_scale_u, wy = rv * m.plane_scale_v;
+  if (!m.distortion_free) {
+    const double to_plane = 1.0 / lambda;
+    const DistortionJacobian d = displacement_jacobian(m, x * to_plane, y * to_plane);
+    const double inverse_det = 1.0 / (d.dxdmx * d.dydmy - d.dxdmy * d.dxdmy);
+    const double a = wx, b = wy;
+    wx = (d.dydmy * a - d.dxdmy * b) * inverse_det;
+    wy = (d.dxdmx * b - d.dxdmy * a) * inverse_det;
+  }
+  const double h = lambda / (1.0 + m.xi * z);
+  const double xh = x * h, yh = y * h;
+  return {oriented<O>((lambda - x * xh) * wx - x * yh * wy),
+          oriented<O>((lambda - y * yh) * wy - y * xh * wx),
+          oriented<O>(-lambda * (xh * wx + yh * wy))};
 }
 
 // The point reached from b by t times the step d, back on the sphere.
@@ -96,48 +115,105 @@ inline bool is_finite(const SpacePoint& p) {
 // Halvings of a step that left the lift's sheet before the pixel gives up.
 constexpr int kSheetHalvings = 52;
 
+// The length of a miss (ru, rv) is std::hypot's, which costs more than the
+// rest of a step.  Its square is within a few units in the last place of
+// ru² + rv² wherever the squares neither overflow nor lose digits below the
+// normal range, and that sum decides most comparisons alone: hypot is called
+// only where two lengths (or a length and the tolerance) are too close for it
+// to tell, and once for the residual a pixel ends with.  A miss of exactly
+// (0, 0), which many pixels reach, has the exact square 0 and length 0.
+inline double quick_square(double ru, double rv) {
+  const double e2 = ru * ru + rv * rv;
+  const bool zero = (ru == 0.0) & (rv == 0.0);
+  return ((e2 >= 1e-280) & (e2 <= 1e280)) | zero ? e2 : std::numeric_limits<double>::quiet_NaN();
+}
+
+// std::hypot(ru, rv), which is +0 for a miss of zeros.
+inline double miss_length(double ru, double rv) {
+  return ru == 0.0 && rv == 0.0 ? 0.0 : std::hypot(ru, rv);
+}
+
+// Apart by more than the quick squares' error: their order is the exact one's.
+inline bool clearly_apart(double a, double b) {
+  return std::fabs(a - b) > 1e-13 * (a > b ? a : b);
+}
+
+// The residual of a pixel that has ended within the tolerance: the square
+// root of its quick square, which is the length correctly rounded wherever the
+// squares and their sum are exact (as they are for the misses of pixels near
+// their target, a few bits wide) and within two units in the last place of
+// hypot's otherwise.  hypot's own where there is no quick square, or where it
+// lies too close to the tolerance's square for the root to be sure to stay
+// within the tolerance, as hypot does.
+inline double ended_length(double ru, double rv, double tolerance2) {
+  const double e2 = quick_square(ru, rv);
+  const bool quick = !std::isnan(e2) & std::isfinite(tolerance2) & (tolerance2 >= 1e-280) &
+                     clearly_apart(e2, tolerance2);
+  return quick ? std::sqrt(e2) : miss_length(ru, rv);
+}
+
+// Where a refinement stands before it projects its next candidate.
+struct RefineState {
+  SpacePoint candidate;   // to be projected
+  SpacePoint best_point;  // the last kept point
+  SpacePoint step;        // the step from it
+  double best;            // the length of its miss; +inf before any was kept
+  Pixel best_miss;        // the miss itself; +inf, +inf before any was kept
+  double t;               // the fraction of the step the candidate took
+  std::uint64_t taken;    // candidates taken after the start
+};
+
+// The refinement from `s` on, towards the pixel (u, v).
+template <Orientation O, class Model>
+inline RefinedLift refine_from(const Model& m, double u, double v, RefineState s,
+                               double tolerance, std::uint64_t max_steps) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  const SpacePoint none{nan, nan, nan};
+  for (;; ++s.taken) {
+    const Pixel q = oriented_pixel<O>(m, s.candidate);
+    const double ru = u - q.u;
+    const double rv = v - q.v;
+    const double e = std::hypot(ru, rv);
+    const bool kept = e < s.best;
+    if (kept) {
+      s.best_point = s.candidate;
+      s.best = e;
+      s.best_miss = {ru, rv};
+    }
+    if (s.best <= tolerance)
+      return {s.best_point, ended_length(s.best_miss.u, s.best_miss.v, tolerance * tolerance),
+              s.taken};
+    if (s.taken == max_steps || !std::isfinite(s.best)) return {none, nan, s.taken};
+
+    // A new step from a point just kept, a shorter one from the same point.
+    if (kept) {
+      s.step = gauss_newton_step<O>(m, s.best_point, ru, rv);
+      s.t = 1.0;
+      // A step that is not finite gives no finite candidate at any length.
+      if (!is_finite(s.step)) return {none, nan, s.taken};
+    } else {
+      s.t = s.t / 2.0;
+    }
+    s.candidate = along(s.best_point, s.t, s.step);
+    for (int h = 0; h < kSheetHalvings && !on_lift_sheet<O>(m.xi, s.candidate.z); ++h) {
+      s.t = s.t / 2.0;
+      s.candidate = along(s.best_point, s.t, s.step);
+    }
+    if (!on_lift_sheet<O>(m.xi, s.candidate.z) || !is_finite(s.candidate))
+      return {none, nan, s.taken};
+  }
+}
+
 // Refines `start`, a point of the unit sphere on the lift's sheet, towards the
 // pixel (u, v).
 template <Orientation O, class Model>
 inline RefinedLift refine_on_sphere(const Model& m, double u, double v, SpacePoint start,
                                     double tolerance, std::uint64_t max_steps) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-  const RefinedLift none{{nan, nan, nan}, nan, 0};
-  if (!is_finite(start)) return none;
-
-  SpacePoint candidate = start, best_point = start, step{0.0, 0.0, 0.0};
-  double best = std::numeric_limits<double>::infinity();
-  double t = 1.0;
-  for (std::uint64_t taken = 0;; ++taken) {
-    const ProjectionJacobian j = oriented_projection<O>(m, candidate);
-    const double ru = u - j.u;
-    const double rv = v - j.v;
-    const double e = std::hypot(ru, rv);
-    const bool kept = e < best;
-    if (kept) {
-      best_point = candidate;
-      best = e;
-    }
-    if (best <= tolerance) return {best_point, best, taken};
-    if (taken == max_steps || !std::isfinite(best)) return {none.point, nan, taken};
-
-    // A new step from a point just kept, a shorter one from the same point.
-    if (kept) {
-      step = least_norm_step(j, ru, rv);
-      t = 1.0;
-      // A step that is not finite gives no finite candidate at any length.
-      if (!is_finite(step)) return {none.point, nan, taken};
-    } else {
-      t = t / 2.0;
-    }
-    candidate = along(best_point, t, step);
-    for (int h = 0; h < kSheetHalvings && !on_lift_sheet<O>(m.xi, candidate.z); ++h) {
-      t = t / 2.0;
-      candidate = along(best_point, t, step);
-    }
-    if (!on_lift_sheet<O>(m.xi, candidate.z) || !is_finite(candidate))
-      return {none.point, nan, taken};
-  }
+  if (!is_finite(start)) return {{nan, nan, nan}, nan, 0};
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const RefineState s{start, start, {0.0, 0.0, 0.0}, inf, {inf, inf}, 1.0, 0};
+  return refine_from<O>(m, u, v, s, tolerance, max_steps);
 }
 
 // The start of the refinement: the fixed-step lift_sphere for a sphere point;

@@ -1,16 +1,19 @@
 // The refined lift of many pixels of one camera at once, bit for bit what
-// refined_lift (refinement.h) gives pixel by pixel.  The pixels go in batches;
-// each pass projects every pixel still refining in one loop without branches
-// (which the compiler evaluates several points at a time), then takes the
-// per-pixel decisions, and keeps only the pixels that go on.  A pixel's steps
-// thus depend on each other, but pixels of a pass do not, so the processor is
-// never left waiting on one pixel's chain of divisions and roots.
+// refined_lift (refinement.h) gives pixel by pixel.  The pixels go in batches
+// that step in lockstep: every pass projects, judges and moves every pixel of
+// the batch in loops without branches, which the compiler evaluates several
+// pixels at a time; a pixel that has ended is carried along unchanged.  The
+// rare pixel that the quick tests below cannot judge, or whose step leaves
+// the lift's sheet, is handled on its own within the pass.  Once only a few
+// pixels of a batch are still refining, they finish one at a time
+// (refine_from), so that a slow pixel does not hold the whole batch.
 #ifndef CAMERA_REFINEMENT_BLOCK_H
 #define CAMERA_REFINEMENT_BLOCK_H
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "blocks.h"
@@ -19,31 +22,28 @@
 namespace unified_sphere {
 
 // Pixels per batch: the batch's state stays in the first-level cache.
-constexpr std::size_t kRefineBatch = 128;
+constexpr std::size_t kRefineBatch = 64;
+// Pixels still refining at or below which a batch finishes them one by one.
+constexpr std::size_t kRefineTail = 6;
 
-// The state of the pixels of one batch still refining, one slot each, kept
-// contiguous: slot j holds pixel id[j].
+// The state of the pixels of one batch, one lane each.  Flags are 0 or 1 in
+// 64-bit integers, as wide as the numbers, so that the loops stay vectorised.
 struct RefineBatch {
-  std::size_t id[kRefineBatch];
-  double u[kRefineBatch], v[kRefineBatch];              // targets
+  double u[kRefineBatch], v[kRefineBatch];                        // targets
   double cx[kRefineBatch], cy[kRefineBatch], cz[kRefineBatch];  // candidate
   double bx[kRefineBatch], by[kRefineBatch], bz[kRefineBatch];  // last kept point
   double dx[kRefineBatch], dy[kRefineBatch], dz[kRefineBatch];  // step from it
   double t[kRefineBatch];
   double best[kRefineBatch], bru[kRefineBatch], brv[kRefineBatch];  // quick square, miss
-  // Of the latest candidates: the miss, its quick square, and the step from them.
+  std::int64_t going[kRefineBatch];   // still refining
+  std::int64_t within[kRefineBatch];  // ended within the tolerance
+  std::uint64_t steps[kRefineBatch];  // candidates taken when it ended
+  // Of the latest candidates: the miss, its quick square, the step from them,
+  // and the pass's verdict.
   double ru[kRefineBatch], rv[kRefineBatch], e[kRefineBatch];
-  double nx[kRefineBatch], ny[kRefineBatch], nz[kRefineBatch];
-
-  void move(std::size_t from, std::size_t to) {
-    id[to] = id[from];
-    u[to] = u[from], v[to] = v[from];
-    cx[to] = cx[from], cy[to] = cy[from], cz[to] = cz[from];
-    bx[to] = bx[from], by[to] = by[from], bz[to] = bz[from];
-    dx[to] = dx[from], dy[to] = dy[from], dz[to] = dz[from];
-    t[to] = t[from];
-    best[to] = best[from], bru[to] = bru[from], brv[to] = brv[from];
-  }
+  double nx[kRefineBatch], ny[kRefineBatch], nz[kRefineBatch], half_t[kRefineBatch];
+  std::int64_t kept[kRefineBatch], done[kRefineBatch], finite[kRefineBatch], unsure[kRefineBatch];
+  std::int64_t stepping[kRefineBatch];  // goes on with a new step
 };
 
 struct RefineOutputs {
@@ -52,29 +52,6 @@ struct RefineOutputs {
     X[i] = p.x, Y[i] = p.y, Z[i] = p.z, residual[i] = r, steps[i] = static_cast<double>(s);
   }
 };
-
-// The length of a miss (ru, rv) is std::hypot's, which costs more than the
-// rest of a step.  Its square is within a few units in the last place of
-// ru² + rv² wherever the squares neither overflow nor lose digits below the
-// normal range, and that sum decides most comparisons alone: hypot is called
-// only where two lengths (or a length and the tolerance) are too close for it
-// to tell, and once for the residual a pixel ends with.  A miss of exactly
-// (0, 0), which many pixels reach, has the exact square 0 and length 0.
-inline double quick_square(double ru, double rv) {
-  const double e2 = ru * ru + rv * rv;
-  const bool zero = ru == 0.0 && rv == 0.0;
-  return (e2 >= 1e-280 && e2 <= 1e280) || zero ? e2 : std::numeric_limits<double>::quiet_NaN();
-}
-
-// std::hypot(ru, rv), which is +0 for a miss of zeros.
-inline double miss_length(double ru, double rv) {
-  return ru == 0.0 && rv == 0.0 ? 0.0 : std::hypot(ru, rv);
-}
-
-// Apart by more than the quick squares' error: their order is the exact one's.
-inline bool clearly_apart(double a, double b) {
-  return std::fabs(a - b) > 1e-13 * (a > b ? a : b);
-}
 
 // hypot(ru, rv) < hypot(bru, brv), given their quick squares e2 and best2
 // (best2 is +inf, exactly, before any candidate was kept; NaN: no quick square).
@@ -116,16 +93,172 @@ inline void refinement_starts(const Parameters& m, LiftForm form, std::size_t n,
   }
 }
 
-// The sphere point of pixel i of the batch ends as `p`: as it is, or over its
-// lambda for a ray.
-template <Orientation O>
-inline void finish(const Parameters& m, LiftForm form, const RefineOutputs& out, std::size_t i,
-                   SpacePoint p, double residual, std::uint64_t steps) {
-  if (form == LiftForm::kProjective) {
-    const double lambda = p.z + oriented<O>(m.xi);
-    p = {p.x / lambda, p.y / lambda, p.z / lambda};
+// The branch-free loops below combine their tests with & and |, which the
+// compiler turns into masks, where && and || would be branches.
+inline bool finite(double x, double y, double z) {
+  return std::isfinite(x) & std::isfinite(y) & std::isfinite(z);
+}
+
+// `which` (0 or 1) ? a : b, bit for bit, as a blend of the two.  Written as
+// `which ? a : b` into an array that holds b, the choice is taken for a store
+// made only when `which` holds, which the compiler makes of masked loads and
+// stores, many times slower than a blend.
+inline double choose(std::int64_t which, double a, double b) {
+  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(which);
+  std::uint64_t bits_a, bits_b;
+  std::memcpy(&bits_a, &a, sizeof a);
+  std::memcpy(&bits_b, &b, sizeof b);
+  const std::uint64_t bits = (bits_a & mask) | (bits_b & ~mask);
+  double chosen;
+  std::memcpy(&chosen, &bits, sizeof chosen);
+  return chosen;
+}
+
+// The loops go over groups of lanes, one vector wide, and skip a group none
+// of whose lanes has anything to do: late in a batch most have ended.
+constexpr std::size_t kGroup = 4;
+static_assert(kRefineBatch % kGroup == 0, "a batch is whole groups");
+
+// A loop over the lanes of one group stays a loop, which the compiler
+// vectorises; unrolled first (as it is in the clones of camera/blocks.h), it
+// would be left scalar.
+#define KEEP_GROUP_LOOP _Pragma("GCC unroll 1")
+
+inline bool any_in_group(const std::int64_t* flag, std::size_t g) {
+  return (flag[g] | flag[g + 1] | flag[g + 2] | flag[g + 3]) != 0;
+}
+
+// Branch-free within a group: the pixels of the candidates still refining,
+// their misses and the misses' quick squares.
+template <Orientation O, class Known>
+inline void project_candidates(const Known& k, std::size_t lanes, RefineBatch& s) {
+  for (std::size_t g = 0; g < lanes; g += kGroup) {
+    if (!any_in_group(s.going, g)) continue;
+    KEEP_GROUP_LOOP
+    for (std::size_t a = g; a < g + kGroup; ++a) {
+      const Pixel p = oriented_pixel<O>(k, SpacePoint{s.cx[a], s.cy[a], s.cz[a]});
+      s.ru[a] = s.u[a] - p.u;
+      s.rv[a] = s.v[a] - p.v;
+      s.e[a] = quick_square(s.ru[a], s.rv[a]);
+    }
   }
-  out.put(i, p, residual, steps);
+}
+
+// Branch-free: the verdict of refine_from on every lane's candidate where the
+// quick squares tell it (kept, done, and a best miss of finite length), and
+// the lanes where they do not (returns whether there are any).
+// `quick_tolerance`: the tolerance's square can be compared with them.
+inline bool judge_quickly(std::size_t lanes, double tolerance2, bool quick_tolerance,
+                          RefineBatch& s) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  std::int64_t unsure = 0;
+  for (std::size_t a = 0; a < lanes; ++a) {
+    const double e2 = s.e[a], best2 = s.best[a];
+    const bool first = best2 == inf;
+    const bool kept = first | (e2 < best2);
+    const double kept_best2 = kept ? e2 : best2;
+    const bool sure = !std::isnan(e2) & !std::isnan(best2) & (first | clearly_apart(e2, best2)) &
+                      quick_tolerance & clearly_apart(kept_best2, tolerance2);
+    s.kept[a] = kept;
+    s.done[a] = kept_best2 <= tolerance2;
+    s.finite[a] = 1;  // what a candidate judged here keeps has a finite length
+    s.unsure[a] = s.going[a] & !sure;
+    unsure |= s.unsure[a];
+    // Computed here, where nothing is selected, for a candidate not kept.
+    s.half_t[a] = s.t[a] / 2.0;
+  }
+  return unsure != 0;
+}
+
+// The verdict of one lane that the quick squares could not tell, with hypot.
+inline void judge_exactly(std::size_t a, double tolerance, double tolerance2, RefineBatch& s) {
+  const bool kept = shorter(s.e[a], s.best[a], s.ru[a], s.rv[a], s.bru[a], s.brv[a]);
+  const double best2 = kept ? s.e[a] : s.best[a];
+  const double bru = kept ? s.ru[a] : s.bru[a], brv = kept ? s.rv[a] : s.brv[a];
+  s.kept[a] = kept;
+  s.done[a] = within(best2, bru, brv, tolerance, tolerance2);
+  s.finite[a] = finite_length(best2, bru, brv);
+}
+
+// Branch-free within a group: the lanes that go on from a point just kept
+// take a new step, from the Jacobian at that point.
+template <Orientation O, class Known>
+inline void new_steps(const Known& k, std::size_t lanes, bool last, RefineBatch& s) {
+  for (std::size_t a = 0; a < lanes; ++a)
+    s.stepping[a] = s.going[a] & s.kept[a] & (s.done[a] ^ 1) & s.finite[a] & !last;
+  for (std::size_t g = 0; g < lanes; g += kGroup) {
+    if (!any_in_group(s.stepping, g)) continue;
+    KEEP_GROUP_LOOP
+    for (std::size_t a = g; a < g + kGroup; ++a) {
+      const SpacePoint d = gauss_newton_step<O>(k, {s.cx[a], s.cy[a], s.cz[a]}, s.ru[a], s.rv[a]);
+      s.nx[a] = d.x, s.ny[a] = d.y, s.nz[a] = d.z;
+    }
+  }
+}
+
+// Branch-free: the verdicts carried out on the lanes still refining; returns
+// how many go on.  A lane ends within the tolerance, or lost: at the last
+// step, with a best miss of no finite length, or with a new step that is not
+// finite (which gives no finite candidate at any length).
+inline std::size_t apply_verdicts(std::size_t lanes, std::uint64_t taken, bool last,
+                                  RefineBatch& s) {
+  std::size_t going = 0;
+  for (std::size_t a = 0; a < lanes; ++a) {
+    const std::int64_t on = s.going[a], keep = on & s.kept[a];
+    s.bx[a] = choose(keep, s.cx[a], s.bx[a]);
+    s.by[a] = choose(keep, s.cy[a], s.by[a]);
+    s.bz[a] = choose(keep, s.cz[a], s.bz[a]);
+    s.best[a] = choose(keep, s.e[a], s.best[a]);
+    s.bru[a] = choose(keep, s.ru[a], s.bru[a]);
+    s.brv[a] = choose(keep, s.rv[a], s.brv[a]);
+    // A new step from a point just kept, a shorter one from the same point.
+    s.dx[a] = choose(keep, s.nx[a], s.dx[a]);
+    s.dy[a] = choose(keep, s.ny[a], s.dy[a]);
+    s.dz[a] = choose(keep, s.nz[a], s.dz[a]);
+    s.t[a] = choose(keep, 1.0, choose(on, s.half_t[a], s.t[a]));
+    const std::int64_t goes_on = s.stepping[a] & finite(s.nx[a], s.ny[a], s.nz[a]);
+    const std::int64_t shortened = on & (s.kept[a] ^ 1) & (s.done[a] ^ 1) & s.finite[a] & !last;
+    const std::int64_t next = goes_on | shortened;
+    s.within[a] |= on & s.done[a];
+    s.steps[a] = on & (next ^ 1) ? taken : s.steps[a];
+    s.going[a] = next;
+    going += next;
+  }
+  return going;
+}
+
+// Branch-free within a group: the next candidates of the lanes still
+// refining; returns whether one has left the lift's sheet (or is not finite).
+template <Orientation O>
+inline bool next_candidates(std::size_t lanes, double xi, RefineBatch& s) {
+  std::int64_t off = 0;
+  for (std::size_t g = 0; g < lanes; g += kGroup) {
+    if (!any_in_group(s.going, g)) continue;
+    KEEP_GROUP_LOOP
+    for (std::size_t a = g; a < g + kGroup; ++a) {
+      const SpacePoint c = along({s.bx[a], s.by[a], s.bz[a]}, s.t[a], {s.dx[a], s.dy[a], s.dz[a]});
+      s.cx[a] = c.x, s.cy[a] = c.y, s.cz[a] = c.z;
+      off |= s.going[a] & !(on_lift_sheet<O>(xi, c.z) & finite(c.x, c.y, c.z));
+    }
+  }
+  return off != 0;
+}
+
+// The candidate of lane a shortened until it is back on the lift's sheet, at
+// most kSheetHalvings times; a lane that cannot be brought back ends.
+template <Orientation O>
+inline void back_on_sheet(std::size_t a, double xi, std::uint64_t taken, RefineBatch& s) {
+  const SpacePoint b{s.bx[a], s.by[a], s.bz[a]}, d{s.dx[a], s.dy[a], s.dz[a]};
+  SpacePoint c{s.cx[a], s.cy[a], s.cz[a]};
+  for (int h = 0; h < kSheetHalvings && !on_lift_sheet<O>(xi, c.z); ++h) {
+    s.t[a] = s.t[a] / 2.0;
+    c = along(b, s.t[a], d);
+  }
+  s.cx[a] = c.x, s.cy[a] = c.y, s.cz[a] = c.z;
+  if (!on_lift_sheet<O>(xi, c.z) || !is_finite(c)) {
+    s.going[a] = 0;
+    s.steps[a] = taken;
+  }
 }
 
 // n <= kRefineBatch pixels; the outputs are indexed like u and v.
@@ -134,95 +267,70 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
                          double tolerance, std::uint64_t max_steps, const RefineOutputs& out,
                          RefineBatch& s) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-  const SpacePoint none{nan, nan, nan};
+  constexpr double inf = std::numeric_limits<double>::infinity();
   const Parameters& m = k;
   const double tolerance2 = tolerance * tolerance;
+  const bool quick_tolerance = std::isfinite(tolerance2) && tolerance2 >= 1e-280;
   refinement_starts<O>(m, form, n, u, v, s.cx, s.cy, s.cz);
-  // The pixels with a finite start take the first slots.
-  std::size_t active = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const SpacePoint c{s.cx[i], s.cy[i], s.cz[i]};
-    s.id[active] = i;
-    s.u[active] = u[i], s.v[active] = v[i];
-    s.cx[active] = c.x, s.cy[active] = c.y, s.cz[active] = c.z;
-    s.bx[active] = c.x, s.by[active] = c.y, s.bz[active] = c.z;
-    s.dx[active] = s.dy[active] = s.dz[active] = 0.0;
-    s.t[active] = 1.0;
-    s.best[active] = s.bru[active] = s.brv[active] = std::numeric_limits<double>::infinity();
-    const bool finite = is_finite(c);
-    if (!finite) out.put(i, none, nan, 0);
-    active += finite;
+  // The lanes past the last pixel fill the last group; they never refine.
+  const std::size_t lanes = (n + kGroup - 1) / kGroup * kGroup;
+  for (std::size_t a = n; a < lanes; ++a) s.cx[a] = s.cy[a] = s.cz[a] = nan;
+  std::size_t going = 0;
+  for (std::size_t a = 0; a < lanes; ++a) {
+    s.u[a] = a < n ? u[a] : 0.0, s.v[a] = a < n ? v[a] : 0.0;
+    s.bx[a] = s.cx[a], s.by[a] = s.cy[a], s.bz[a] = s.cz[a];
+    s.dx[a] = s.dy[a] = s.dz[a] = 0.0;
+    s.t[a] = 1.0;
+    s.best[a] = s.bru[a] = s.brv[a] = inf;
+    s.going[a] = finite(s.cx[a], s.cy[a], s.cz[a]);
+    s.within[a] = 0;
+    s.steps[a] = 0;
+    going += s.going[a];
   }
 
-  for (std::uint64_t taken = 0; active > 0; ++taken) {
-    // Branch-free passes over every pixel still refining: its candidate's
-    // pixel and Jacobian, the miss, and the step a kept candidate would take.
-    for (std::size_t a = 0; a < active; ++a) {
-      const ProjectionJacobian j = oriented_projection<O>(k, SpacePoint{s.cx[a], s.cy[a], s.cz[a]});
-      s.ru[a] = s.u[a] - j.u;
-      s.rv[a] = s.v[a] - j.v;
-      s.e[a] = quick_square(s.ru[a], s.rv[a]);
-      const SpacePoint d = least_norm_step(j, s.ru[a], s.rv[a]);
-      s.nx[a] = d.x, s.ny[a] = d.y, s.nz[a] = d.z;
+  std::uint64_t taken = 0;
+  for (; going > kRefineTail; ++taken) {
+    project_candidates<O>(k, lanes, s);
+    if (judge_quickly(lanes, tolerance2, quick_tolerance, s)) {
+      for (std::size_t a = 0; a < lanes; ++a)
+        if (s.unsure[a]) judge_exactly(a, tolerance, tolerance2, s);
     }
+    const bool last = taken == max_steps;
+    new_steps<O>(k, lanes, last, s);
+    going = apply_verdicts(lanes, taken, last, s);
+    if (next_candidates<O>(lanes, m.xi, s)) {
+      for (std::size_t a = 0; a < lanes; ++a) {
+        if (s.going[a] & !(on_lift_sheet<O>(m.xi, s.cz[a]) & finite(s.cx[a], s.cy[a], s.cz[a]))) {
+          back_on_sheet<O>(a, m.xi, taken, s);
+          going -= !s.going[a];
+        }
+      }
+    }
+  }
 
-    // The decisions of refine_on_sphere, pixel by pixel.
-    std::size_t going = 0;
-    for (std::size_t a = 0; a < active; ++a) {
-      const std::size_t i = s.id[a];
-      const bool kept = shorter(s.e[a], s.best[a], s.ru[a], s.rv[a], s.bru[a], s.brv[a]);
-      if (kept) {
-        s.bx[a] = s.cx[a], s.by[a] = s.cy[a], s.bz[a] = s.cz[a];
-        s.best[a] = s.e[a], s.bru[a] = s.ru[a], s.brv[a] = s.rv[a];
+  for (std::size_t a = 0; a < n; ++a) {
+    if (s.going[a]) {
+      // One of the last few: on to its end by itself.
+      const RefineState state{{s.cx[a], s.cy[a], s.cz[a]}, {s.bx[a], s.by[a], s.bz[a]},
+                              {s.dx[a], s.dy[a], s.dz[a]}, miss_length(s.bru[a], s.brv[a]),
+                              {s.bru[a], s.brv[a]}, s.t[a], taken};
+      const RefinedLift r = refine_from<O>(k, s.u[a], s.v[a], state, tolerance, max_steps);
+      SpacePoint p = r.point;
+      if (form == LiftForm::kProjective) {
+        const double lambda = p.z + oriented<O>(m.xi);
+        p = {p.x / lambda, p.y / lambda, p.z / lambda};
       }
-      if (within(s.best[a], s.bru[a], s.brv[a], tolerance, tolerance2)) {
-        finish<O>(m, form, out, i, {s.bx[a], s.by[a], s.bz[a]}, miss_length(s.bru[a], s.brv[a]),
-                  taken);
-        continue;
+      out.put(a, p, r.residual, r.steps);
+    } else if (s.within[a]) {
+      SpacePoint p{s.bx[a], s.by[a], s.bz[a]};
+      if (form == LiftForm::kProjective) {
+        const double lambda = p.z + oriented<O>(m.xi);
+        p = {p.x / lambda, p.y / lambda, p.z / lambda};
       }
-      if (taken == max_steps || !finite_length(s.best[a], s.bru[a], s.brv[a])) {
-        out.put(i, none, nan, taken);
-        continue;
-      }
-      if (kept) {
-        if (!is_finite({s.nx[a], s.ny[a], s.nz[a]})) {
-          out.put(i, none, nan, taken);
-          continue;
-        }
-        s.dx[a] = s.nx[a], s.dy[a] = s.ny[a], s.dz[a] = s.nz[a];
-        s.t[a] = 1.0;
-      } else {
-        s.t[a] = s.t[a] / 2.0;
-      }
-      if (going != a) s.move(a, going);
-      ++going;
+      out.put(a, p, ended_length(s.bru[a], s.brv[a], tolerance2), s.steps[a]);
+    } else {
+      out.put(a, {nan, nan, nan}, nan, s.steps[a]);
     }
-    active = going;
-
-    // The candidates, then the few that left the lift's sheet shortened.
-    for (std::size_t a = 0; a < active; ++a) {
-      const SpacePoint c = along({s.bx[a], s.by[a], s.bz[a]}, s.t[a], {s.dx[a], s.dy[a], s.dz[a]});
-      s.cx[a] = c.x, s.cy[a] = c.y, s.cz[a] = c.z;
-    }
-    going = 0;
-    for (std::size_t a = 0; a < active; ++a) {
-      if (!on_lift_sheet<O>(m.xi, s.cz[a]) || !is_finite({s.cx[a], s.cy[a], s.cz[a]})) {
-        const SpacePoint b{s.bx[a], s.by[a], s.bz[a]}, d{s.dx[a], s.dy[a], s.dz[a]};
-        SpacePoint c{s.cx[a], s.cy[a], s.cz[a]};
-        for (int h = 0; h < kSheetHalvings && !on_lift_sheet<O>(m.xi, c.z); ++h) {
-          s.t[a] = s.t[a] / 2.0;
-          c = along(b, s.t[a], d);
-        }
-        if (!on_lift_sheet<O>(m.xi, c.z) || !is_finite(c)) {
-          out.put(s.id[a], none, nan, taken);
-          continue;
-        }
-        s.cx[a] = c.x, s.cy[a] = c.y, s.cz[a] = c.z;
-      }
-      if (going != a) s.move(a, going);
-      ++going;
-    }
-    active = going;
   }
 }
 

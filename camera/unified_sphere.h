@@ -248,11 +248,32 @@ inline Pixel project(const Model& m, double x, double y, double z) {
 //   ∂my/∂z = −t·y·(r + xi·z),
 // and D the distortion Jacobian (the identity when distortion_free).  The
 // distortion is evaluated once.  The origin gives NaN everywhere.
-// The undistorted point of the direct orientation with M, shared by every
-// Jacobian of the projection.
-struct UndistortedJacobian {
+// The undistorted point of the direct orientation through the reciprocal, as
+// every Jacobian of the projection computes it.
+struct ReciprocalPoint {
   double r, s;    // |P| and 1 / (z + xi·r)
   double mx, my;  // the undistorted point
+};
+
+template <class Model>
+inline ReciprocalPoint undistorted_by_reciprocal(const Model& m, double x, double y, double z) {
+  ReciprocalPoint u;
+  u.r = std::sqrt(x * x + y * y + z * z);
+  u.s = 1.0 / (z + m.xi * u.r);
+  u.mx = x * u.s;
+  u.my = y * u.s;
+  return u;
+}
+
+// The pixel of project_with_jacobian without its Jacobian, to the last bit.
+template <class Model>
+inline Pixel project_by_reciprocal(const Model& m, double x, double y, double z) {
+  const ReciprocalPoint p = undistorted_by_reciprocal(m, x, y, z);
+  return undistorted_to_pixel(m, p.mx, p.my);
+}
+
+// The same point with M, shared by every Jacobian of the projection.
+struct UndistortedJacobian : ReciprocalPoint {
   double dmxdx, dmydx, dmydy, dmxdz, dmydz;  // ∂mx/∂y = ∂my/∂x
 };
 
@@ -260,10 +281,7 @@ template <class Model>
 inline UndistortedJacobian undistorted_with_jacobian(const Model& m, double x, double y,
                                                      double z) {
   UndistortedJacobian u;
-  u.r = std::sqrt(x * x + y * y + z * z);
-  u.s = 1.0 / (z + m.xi * u.r);
-  u.mx = x * u.s;
-  u.my = y * u.s;
+  static_cast<ReciprocalPoint&>(u) = undistorted_by_reciprocal(m, x, y, z);
   const double t = u.s * u.s / u.r;
   const double r = u.r;
   u.dmxdx = t * (r * z + m.xi * (y * y + z * z));

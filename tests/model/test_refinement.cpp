@@ -1,5 +1,6 @@
-// The refined lift of the camera core in both orientations: its Jacobian
-// against central differences of the classes' space2plane, round trips
+// The refined lift of the camera core in both orientations: its step against
+// the least-norm correction of central differences of the classes'
+// space2plane, round trips
 // through the classes' projections, known undistorted points, NaN beyond the
 // fold, and the compiled loop's independence of the thread count.
 #include <gtest/gtest.h>
@@ -71,9 +72,12 @@ void for_each_pixel(F f) {
 
 class Refinement : public testing::TestWithParam<Camera9> {};
 
-// The Jacobian the steps use, both orientations, against central differences
-// of the classes' pixel-only space2plane; its pixel is the class's, bit for bit.
-TEST_P(Refinement, JacobianMatchesCentralDifferencesOfTheClasses) {
+// The step the refinement takes, both orientations, is the correction of
+// least length J'·(J·J')⁻¹·r for the Jacobian J of the classes' pixel-only
+// space2plane, taken by central differences: it moves the pixel by r to first
+// order and is tangent to the sphere.  The pixel the refinement measures is
+// the class's, bit for bit.
+TEST_P(Refinement, StepIsTheLeastNormCorrectionOfTheClassesJacobian) {
   const auto cata = make_camera<CataCamera>(GetParam());
   const auto omni = make_camera<OmniLines>(GetParam());
   const us::Parameters m = numbers(GetParam());
@@ -81,23 +85,34 @@ TEST_P(Refinement, JacobianMatchesCentralDifferencesOfTheClasses) {
     constexpr us::Orientation O = decltype(orientation)::value;
     for (double a = 0.1; a < 6.2; a += 0.7) {
       for (double b = 0.2; b < 1.4; b += 0.3) {
-        // Directions the orientation's lift reaches, at distances 0.5 to 3.
-        const us::SpacePoint p = us::oriented<O>(us::SpacePoint{
-            std::cos(a) * std::sin(b) * (0.5 + a / 2), std::sin(a) * std::sin(b) * (0.5 + a / 2),
-            std::cos(b) * (0.5 + a / 2)});
-        const us::ProjectionJacobian j = us::oriented_projection<O>(m, p);
+        // Unit directions the orientation's lift reaches.
+        const us::SpacePoint p = us::oriented<O>(
+            us::SpacePoint{std::cos(a) * std::sin(b), std::sin(a) * std::sin(b), std::cos(b)});
         const auto f = [&](const Vec& x) {
           const us::Pixel q = project(us::SpacePoint{x[0], x[1], x[2]});
           return Vec{q.u, q.v};
         };
-        const auto fd = central_jacobian(f, {p.x, p.y, p.z}, {1e-6, 1e-6, 1e-6});
-        const double got[2][3] = {{j.dudx, j.dudy, j.dudz}, {j.dvdx, j.dvdy, j.dvdz}};
-        for (int r = 0; r < 2; ++r)
+        const auto j = central_jacobian(f, {p.x, p.y, p.z}, {1e-6, 1e-6, 1e-6});
+        for (const us::Pixel r : {us::Pixel{0.7, -1.3}, us::Pixel{-2e-3, 5e-4}}) {
+          // J'·w with (J·J')·w = r.
+          double g[2][2];
+          for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 2; ++k) g[i][k] = j[i][0] * j[k][0] + j[i][1] * j[k][1] + j[i][2] * j[k][2];
+          const double det = g[0][0] * g[1][1] - g[0][1] * g[1][0];
+          const double w0 = (g[1][1] * r.u - g[0][1] * r.v) / det;
+          const double w1 = (g[0][0] * r.v - g[1][0] * r.u) / det;
+          const double want[3] = {w0 * j[0][0] + w1 * j[1][0], w0 * j[0][1] + w1 * j[1][1],
+                                  w0 * j[0][2] + w1 * j[1][2]};
+          const us::SpacePoint d = us::gauss_newton_step<O>(m, p, r.u, r.v);
+          const double got[3] = {d.x, d.y, d.z};
+          const double size = std::sqrt(want[0] * want[0] + want[1] * want[1] + want[2] * want[2]);
           for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(got[r][c], fd[r][c], 1e-5 * (1 + std::fabs(fd[r][c])))
-                << "orientation " << O << " row " << r << " col " << c;
+            EXPECT_NEAR(got[c], want[c], 1e-6 * size) << "orientation " << O << " component " << c;
+          EXPECT_NEAR(d.x * p.x + d.y * p.y + d.z * p.z, 0.0, 1e-14 * size);
+        }
         const us::Pixel q = project(p);
-        EXPECT_TRUE(same_bits(j.u, q.u) && same_bits(j.v, q.v));
+        const us::Pixel got = us::oriented_pixel<O>(m, p);
+        EXPECT_TRUE(same_bits(got.u, q.u) && same_bits(got.v, q.v));
       }
     }
   };
@@ -108,7 +123,7 @@ TEST_P(Refinement, JacobianMatchesCentralDifferencesOfTheClasses) {
 }
 
 // Every finite result projects back through the class's space2plane within
-// the tolerance, with exactly the residual it claims, lies on the unit sphere
+// the tolerance, with the residual it claims, lies on the unit sphere
 // on the lift's sheet; the refined ray's X, Y go back through undist2plane.
 // For xi <= 1 every pixel has a result; the mirrored results are the direct
 // ones negated and the rays are the same.
@@ -139,7 +154,8 @@ TEST_P(Refinement, RoundTripsThroughTheClasses) {
     for (const auto& c : cases) {
       const double e = std::hypot(c.q.u - u, c.q.v - v);
       EXPECT_LE(e, tol) << u << " " << v;
-      EXPECT_TRUE(same_bits(c.r.residual, e)) << c.r.residual << " " << e;
+      // The residual is the length of that miss to two units in the last place.
+      EXPECT_LE(std::fabs(c.r.residual - e), 4.5e-16 * e) << c.r.residual << " " << e;
       const us::SpacePoint& p = c.r.point;
       EXPECT_NEAR(p.x * p.x + p.y * p.y + p.z * p.z, 1.0, 1e-14);  // a start kept as it is
       EXPECT_TRUE(c.sheet + s.p[0] > 0 && 1 + s.p[0] * c.sheet > 0);
