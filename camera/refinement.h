@@ -5,7 +5,8 @@
 // One step from the last kept point b, whose pixel misses the target by r:
 // with J the 2 x 3 Jacobian of the pixel at b, the correction of least length
 // d = J'·(J·J')⁻¹·r (the projection depends only on the direction, so d lies
-// in the tangent plane), and the candidate c = (b + t·d) / |b + t·d|.  A
+// in the tangent plane; gauss_newton_step has it without forming J), and the
+// candidate c = (b + t·d) / |b + t·d|.  A
 // candidate is kept only when it brings the pixel closer; otherwise t is
 // halved from b.  A candidate that leaves the part of the sphere the lift maps
 // onto (the lift's sheet) is halved until it is back, at most 52 times, so that
@@ -15,9 +16,10 @@
 // pixel that has not got there after `max_steps` candidates, a singular
 // Jacobian, or a step that cannot be brought back onto the sheet give NaN
 // point and residual.  A start already within the tolerance is returned bit
-// for bit.  The residual is measured with the orientation's space2plane (the
+// for bit.  The miss is measured with the orientation's space2plane (the
 // Jacobian overload for the direct orientation, the pixel-only one for the
-// mirrored), so it is exactly the round-trip error a caller finds with it.
+// mirrored), so the residual is the round-trip error a caller finds with it,
+// to two units in the last place (ended_length).
 #ifndef CAMERA_REFINEMENT_H
 #define CAMERA_REFINEMENT_H
 

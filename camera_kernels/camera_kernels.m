@@ -101,7 +101,7 @@ end
 %! cam = OmniLines (p{:});
 %! [u2, v2] = cam.space2plane (X, Y, Z);
 %! assert (max (hypot (u2(:) - u(:), v2(:) - v(:))) <= 1e-9);
-%! assert (err, hypot (u2 - u, v2 - v));
+%! assert (err, hypot (u2 - u, v2 - v), -2 * eps);
 %! assert (any (steps(:) > 0));
 %! many = cell (1, 5);
 %! [many{:}] = camera_kernels (2, p{:}, 1, "sphere", u, v, 1e-9, 10, 0);

@@ -1,8 +1,8 @@
 ## camera_kernels' refined lift against the refinement in script code that
 ## the classes ran before (bench/script_refined_lift), on whole images of
 ## several cameras: the same pixels NaN, the same points within the
-## tolerance (CataCamera: the same bits, since the steps are the same);
-## every finite result within the round-trip tolerance it claims; the same
+## tolerance (CataCamera: after the same number of steps); every finite
+## result within the round-trip tolerance it claims; the same
 ## bytes for every thread count; a camera per pixel; the arguments' messages.
 
 %!function refined = kernel_refine (varargin)
@@ -53,22 +53,23 @@
 %!       assert (all (isfinite ([got{2}(finite); got{3}(finite)])), what);
 %!       assert (nnz (finite) > 0.5 * numel (u), what);
 %!       assert (max (got{4}(finite)) <= 1e-9, what);
+%!       ## Both within 1e-9 px of the pixel: their points no further apart
+%!       ## than a few times 1e-9 px over a focal length of 300 px, on a ray's
+%!       ## scale; a ray's Z, which grows without bound towards the fold, moves
+%!       ## a hundred times as much.
+%!       scale = 1 + abs (got{3}(finite));
+%!       for k = 1:3
+%!         bound = 1e-11 * (1 + 99 * (k == 3 && strcmp (form{1}, "projective")));
+%!         assert (max (abs (got{k}(finite) - script{k}(finite)) ./ scale) < bound, what);
+%!       endfor
 %!       if (strcmp (module, "dioptre"))
-%!         assert (isequaln (bytes (got), bytes (script)), what);
-%!       else
-%!         ## Both within 1e-9 px of the pixel: their points no further apart
-%!         ## than a few times 1e-9 px over a focal length of 300 px, on a
-%!         ## ray's scale; a ray's Z, which grows without bound towards the
-%!         ## fold, moves a hundred times as much.
-%!         scale = 1 + abs (got{3}(finite));
-%!         for k = 1:3
-%!           bound = 1e-11 * (1 + 99 * (k == 3 && strcmp (form{1}, "projective")));
-%!           assert (max (abs (got{k}(finite) - script{k}(finite)) ./ scale) < bound, what);
-%!         endfor
+%!         ## The same steps, so the same number of them, but for a rare pixel
+%!         ## where rounding tips a comparison of lengths.
+%!         assert (mean (got{5}(:) == script{5}(:)) > 0.999, what);
 %!       endif
 %!       if (strcmp (form{1}, "sphere"))
 %!         e = pixel_error (module, h, u, v, got{1:3});
-%!         assert (got{4}(finite), e(finite));
+%!         assert (got{4}(finite), e(finite), -2 * eps);
 %!       else
 %!         [pu, pv] = dioptre (id.CataCamera_undist2plane, cameras{1, 2}, got{1}, got{2});
 %!         assert (max (hypot (pu - u, pv - v)(finite)) <= 2e-9, what);

@@ -47,7 +47,7 @@
 %!   finite = isfinite (X);
 %!   assert (all (finite(inside)), sprintf ("xi = %g", xi));
 %!   assert (max (e(finite)) <= 1e-9, sprintf ("xi = %g", xi));
-%!   assert (residual(finite), e(finite));
+%!   assert (residual(finite), e(finite), -2 * eps);
 %!   assert (all (isnan ([X(! finite); Y(! finite); Z(! finite); residual(! finite)])));
 %!   assert (sqrt (X(finite).^2 + Y(finite).^2 + Z(finite).^2), ones (nnz (finite), 1), 1e-15);
 %!   assert (all (Z(finite) + xi > 0 & 1 + xi * Z(finite) > 0));
