@@ -308,28 +308,41 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
     }
   }
 
+  // Branch-free: every pixel's outputs as it has ended, its residual the root
+  // of its best quick square (ended_length); the few still refining and those
+  // whose residual needs hypot are done after.
+  std::int64_t slow = 0;
   for (std::size_t a = 0; a < n; ++a) {
+    const std::int64_t within = s.within[a];
+    const double best2 = s.best[a];
+    const std::int64_t quick = within & !std::isnan(best2) & quick_tolerance &
+                               clearly_apart(best2, tolerance2);
+    const double root = std::sqrt(best2);
+    out.X[a] = choose(within, s.bx[a], nan);
+    out.Y[a] = choose(within, s.by[a], nan);
+    out.Z[a] = choose(within, s.bz[a], nan);
+    out.residual[a] = choose(quick, root, nan);
+    out.steps[a] = static_cast<double>(s.steps[a]);
+    s.unsure[a] = s.going[a] | (within & !quick);
+    slow |= s.unsure[a];
+  }
+  for (std::size_t a = 0; slow && a < n; ++a) {
     if (s.going[a]) {
       // One of the last few: on to its end by itself.
       const RefineState state{{s.cx[a], s.cy[a], s.cz[a]}, {s.bx[a], s.by[a], s.bz[a]},
                               {s.dx[a], s.dy[a], s.dz[a]}, miss_length(s.bru[a], s.brv[a]),
                               {s.bru[a], s.brv[a]}, s.t[a], taken};
       const RefinedLift r = refine_from<O>(k, s.u[a], s.v[a], state, tolerance, max_steps);
-      SpacePoint p = r.point;
-      if (form == LiftForm::kProjective) {
-        const double lambda = p.z + oriented<O>(m.xi);
-        p = {p.x / lambda, p.y / lambda, p.z / lambda};
-      }
-      out.put(a, p, r.residual, r.steps);
-    } else if (s.within[a]) {
-      SpacePoint p{s.bx[a], s.by[a], s.bz[a]};
-      if (form == LiftForm::kProjective) {
-        const double lambda = p.z + oriented<O>(m.xi);
-        p = {p.x / lambda, p.y / lambda, p.z / lambda};
-      }
-      out.put(a, p, ended_length(s.bru[a], s.brv[a], tolerance2), s.steps[a]);
-    } else {
-      out.put(a, {nan, nan, nan}, nan, s.steps[a]);
+      out.put(a, r.point, r.residual, r.steps);
+    } else if (s.unsure[a]) {
+      out.residual[a] = miss_length(s.bru[a], s.brv[a]);
+    }
+  }
+  // A ray is its sphere point over its lambda (NaN stays NaN).
+  if (form == LiftForm::kProjective) {
+    for (std::size_t a = 0; a < n; ++a) {
+      const double lambda = out.Z[a] + oriented<O>(m.xi);
+      out.X[a] = out.X[a] / lambda, out.Y[a] = out.Y[a] / lambda, out.Z[a] = out.Z[a] / lambda;
     }
   }
 }
