@@ -77,19 +77,47 @@ inline bool finite_length(double best2, double bru, double brv) {
   return std::isfinite(std::hypot(bru, brv));
 }
 
-// The starts of n <= kRefineBatch pixels (refinement_start), through the
-// block lifts.
-template <Orientation O>
-inline void refinement_starts(const Parameters& m, LiftForm form, std::size_t n, In u, In v,
-                              Out x, Out y, Out z) {
-  if (form == LiftForm::kSphere) {
-    lift_sphere_block<O>(m, n, u, v, x, y, z);
-    return;
-  }
-  lift_projective_block(m, n, u, v, x, y, z);
+// The undistorted points of n pixels: undistort<Steps> of each, bit for bit,
+// taken a step at a time over all the pixels, so that the processor has the
+// pixels' independent chains to overlap rather than one chain of Steps
+// dependent evaluations after another.  (mx, my) may not alias (px, py).
+template <int Steps, class Known>
+inline void undistort_lanes(const Known& k, std::size_t n, In u, In v, Out px, Out py, Out mx,
+                            Out my) {
   for (std::size_t i = 0; i < n; ++i) {
-    const SpacePoint s = oriented<O>(normalised({x[i], y[i], z[i]}));
-    x[i] = s.x, y[i] = s.y, z[i] = s.z;
+    const PlanePoint p = pixel_to_plane(k, u[i], v[i]);
+    px[i] = mx[i] = p.x;
+    py[i] = my[i] = p.y;
+  }
+  if (k.distortion_free) return;
+  for (int step = 0; step < Steps; ++step) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const PlanePoint d = displacement(k, mx[i], my[i]);
+      mx[i] = px[i] - d.x;
+      my[i] = py[i] - d.y;
+    }
+  }
+}
+
+// The starts of n <= kRefineBatch pixels (refinement_start) in the
+// candidates: the fixed-step lift_sphere, or the fixed-step ray normalised
+// to its sphere point.
+template <Orientation O, class Known>
+inline void refinement_starts(const Known& k, LiftForm form, std::size_t n, In u, In v,
+                              RefineBatch& s) {
+  const double xi = k.xi;
+  if (form == LiftForm::kSphere) {
+    undistort_lanes<kSphereSteps>(k, n, u, v, s.bx, s.by, s.cx, s.cy);
+    for (std::size_t i = 0; i < n; ++i) {
+      const SpacePoint c = sphere_point<O>(xi, s.cx[i], s.cy[i]);
+      s.cx[i] = c.x, s.cy[i] = c.y, s.cz[i] = c.z;
+    }
+  } else {
+    undistort_lanes<kProjectiveSteps>(k, n, u, v, s.bx, s.by, s.cx, s.cy);
+    for (std::size_t i = 0; i < n; ++i) {
+      const SpacePoint c = oriented<O>(normalised(ray(xi, s.cx[i], s.cy[i])));
+      s.cx[i] = c.x, s.cy[i] = c.y, s.cz[i] = c.z;
+    }
   }
 }
 
@@ -271,7 +299,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
   const Parameters& m = k;
   const double tolerance2 = tolerance * tolerance;
   const bool quick_tolerance = std::isfinite(tolerance2) && tolerance2 >= 1e-280;
-  refinement_starts<O>(m, form, n, u, v, s.cx, s.cy, s.cz);
+  refinement_starts<O>(k, form, n, u, v, s);
   // The lanes past the last pixel fill the last group; they never refine.
   const std::size_t lanes = (n + kGroup - 1) / kGroup * kGroup;
   for (std::size_t a = n; a < lanes; ++a) s.cx[a] = s.cy[a] = s.cz[a] = nan;
