@@ -108,10 +108,11 @@ classdef CataCamera < UnifiedSphereCamera
 %   undist2plane (X, Y) is the pixel.  The fourth output is the round-trip
 %   error in pixels of each result, the fifth the number of steps each pixel
 %   took; asked for without 'Refine', true they are the module's residual
-%   (one more projection) and zeros.  Cost: one projection with Jacobian per
-%   step of each pixel still refining; over that strongly distorted image
-%   about 2.6 projections per pixel, twice the module's lift on fifteen
-%   processors and six times it on one.
+%   (one more projection) and zeros.  Cost: one projection per candidate of
+%   each pixel still refining and one Gauss-Newton step per kept one; over
+%   that strongly distorted image about 2.6 projections and 1.6 steps per
+%   pixel, about as much as the module's lift on fifteen processors and
+%   four times it on one.
 %
 %   Rectified views, in compiled code (module camera_kernels, several
 %   threads; a map is made once and applied to every frame of a video):
