@@ -26,11 +26,11 @@ fuzz-targets: build/fuzz/CMakeCache.txt
 	cmake --build build/fuzz -j $(JOBS)
 
 # `make test` runs each fuzz target for a minute; `make fuzz` for
-# FUZZ_SECONDS each (half an hour unless set), all three at once. New inputs
+# FUZZ_SECONDS each (half an hour unless set), all five at once. New inputs
 # stay in build/fuzz/fuzzing/MODULE/corpus, failures in .../artifacts.
 FUZZ_SECONDS ?= 1800
 fuzz: deps fuzz-targets
-	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 3
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 5
 
 $(FLAVOURS): %: build/%/CMakeCache.txt
 	cmake --build build/$* -j $(JOBS)
@@ -42,7 +42,7 @@ test: deps
 	  ctest --test-dir build/$$f --output-on-failure -j $(JOBS) || status=1; \
 	done; \
 	echo "=== tests: fuzz"; \
-	env -u FUZZ_SECONDS ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 3 || status=1; \
+	env -u FUZZ_SECONDS ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 5 || status=1; \
 	exit $$status
 
 # The demo needs only the user set and the Octave modules.

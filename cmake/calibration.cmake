@@ -1,9 +1,9 @@
 # Module camera_calibration: the calibration of the camera from views of a
 # board, on Ceres Solver and Eigen. The module is built in the Octave flavours
 # (64-bit, where Ceres links; octave-asan compiles it under the sanitizers as
-# it does everything), the solver's host tests in native and sanitize; never
-# anything of it for i386.
-if(OCTAVE_HOST OR FLAVOUR MATCHES "^(native|sanitize)$")
+# it does everything), the solver's host tests in native and sanitize, its
+# sources into a fuzz target in fuzz; never anything of it for i386.
+if(OCTAVE_HOST OR FLAVOUR MATCHES "^(native|sanitize|fuzz)$")
   find_package(Ceres 2.0 REQUIRED)
 
   add_library(calibration_solver STATIC
@@ -16,7 +16,7 @@ if(OCTAVE_HOST OR FLAVOUR MATCHES "^(native|sanitize)$")
   target_link_libraries(calibration_solver PUBLIC Ceres::ceres)
 endif()
 
-if(OCTAVE_HOST)
+if(OCTAVE_HOST OR FLAVOUR STREQUAL "fuzz")
   add_mex_module(camera_calibration camera_calibration/camera_calibration_module.cpp
                  ${BINDING_ENTRY})
   target_link_libraries(camera_calibration PRIVATE binding calibration_solver)

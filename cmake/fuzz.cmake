@@ -3,7 +3,7 @@
 # nothing a caller passes may crash the host session. (The Octave suite under
 # the sanitizers is the octave-asan flavour.)
 if(FLAVOUR STREQUAL "fuzz")
-  set(robust_modules dioptre meridian sampler)
+  set(robust_modules dioptre meridian sampler camera_kernels camera_calibration)
   set(fuzz_dir ${CMAKE_SOURCE_DIR}/tests/fuzz)
   add_library(fuzz_driver STATIC ${fuzz_dir}/driver.cpp ${fuzz_dir}/messages.cpp)
   target_include_directories(fuzz_driver PUBLIC ${fuzz_dir})
@@ -30,7 +30,7 @@ if(FLAVOUR STREQUAL "fuzz")
   # This flavour builds the fuzz targets only: clang does not put the
   # sanitizer runtime into shared objects, so the module files would not link
   # with --no-undefined, and the host suite runs in the sanitize flavour.
-  foreach(target ${robust_modules} camera_kernels host_tests model_tests)
+  foreach(target ${robust_modules} host_tests model_tests)
     if(TARGET ${target})
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()

@@ -20,7 +20,6 @@ namespace fuzz {
 namespace {
 
 constexpr int kMaxCalls = 24;        // per input
-constexpr std::size_t kMaxElements = 64;  // per argument, texts excepted
 constexpr std::size_t kPoolSize = 16;     // earlier outputs kept for reuse
 constexpr int kSlots = 12;                // output slots: up to 9 requested, and a guard
 
@@ -149,11 +148,24 @@ void limit_elements(std::vector<mwSize>& dims, std::size_t limit) {
 
 // Shapes: 1 x 1, rows, columns, matrices, empties, 1 x 1 x n, three to six
 // dimensions, and raw lists of zero to seven sizes (the platform pads them
-// to two and drops trailing ones). `length` is the natural length of a text.
+// to two and drops trailing ones); bytes 0xF0 to 0xF3 give a row, a column,
+// a matrix and a rows x cols x channels array of sizes up to 255 each. All
+// are cut to `limit` elements. `length` is the natural length of a text.
 std::vector<mwSize> read_shape(Input& in, std::size_t length, std::size_t limit) {
   std::vector<mwSize> dims;
   auto line = [&]() -> mwSize { return length ? length : in.byte() % 6; };
-  switch (in.byte() % 8) {
+  const std::uint8_t kind = in.byte();
+  if (kind >= 0xF0 && kind <= 0xF3) {
+    static const int counts[] = {1, 1, 2, 3};
+    std::vector<mwSize> sizes;
+    for (int k = 0; k < counts[kind - 0xF0]; ++k) sizes.push_back(in.byte());
+    if (kind == 0xF0) dims = {1, sizes[0]};
+    else if (kind == 0xF1) dims = {sizes[0], 1};
+    else dims = sizes;
+    limit_elements(dims, limit);
+    return dims;
+  }
+  switch (kind % 8) {
     case 0: dims = {1, 1}; break;
     case 1: dims = {1, line()}; break;
     case 2: dims = {line(), 1}; break;
@@ -320,7 +332,7 @@ Array make_characters(const ModuleSpec& module, Input& in) {
   const bool from_text = !module.any_text || (source < 0x80 && !module.texts.empty());
   const std::string* text = from_text ? &module.texts[source % module.texts.size()] : nullptr;
   const std::size_t length = text ? std::max<std::size_t>(text->size(), 1) : 0;
-  const std::vector<mwSize> dims = read_shape(in, length, std::max(kMaxElements, length));
+  const std::vector<mwSize> dims = read_shape(in, length, std::max(module.max_elements, length));
   Array a(mxCreateCharArray(dims.size(), dims.data()));
   auto* units = static_cast<mxChar*>(mxGetData(a.get()));
   const std::size_t n = mxGetNumberOfElements(a.get());
@@ -356,7 +368,7 @@ Made read_argument(Session& s, Input& in) {
       break;
     case c_cell: {
       // The platform makes two-dimensional cells, of empty cells.
-      const std::vector<mwSize> dims = read_shape(in, 0, kMaxElements);
+      const std::vector<mwSize> dims = read_shape(in, 0, s.module.max_elements);
       const mwSize rows = dims.empty() ? 1 : dims[0];
       mwSize columns = 1;
       for (std::size_t k = 1; k < dims.size(); ++k) columns *= dims[k];
@@ -364,17 +376,17 @@ Made read_argument(Session& s, Input& in) {
       break;
     }
     case c_logical: {
-      const std::vector<mwSize> dims = read_shape(in, 0, kMaxElements);
+      const std::vector<mwSize> dims = read_shape(in, 0, s.module.max_elements);
       a.reset(mxCreateLogicalArray(dims.size(), dims.data()));
       auto* values = static_cast<mxLogical*>(mxGetData(a.get()));
       for (std::size_t i = 0; i < mxGetNumberOfElements(a.get()); ++i) values[i] = in.byte() % 3;
       break;
     }
     case c_handles:
-      a = make_handles(s, read_shape(in, 0, kMaxElements), in);
+      a = make_handles(s, read_shape(in, 0, s.module.max_elements), in);
       break;
     default: {
-      const std::vector<mwSize> dims = read_shape(in, 0, kMaxElements);
+      const std::vector<mwSize> dims = read_shape(in, 0, s.module.max_elements);
       a = make_numeric(numeric_classes[cls], dims, cls == c_complex || complex, in);
       break;
     }
@@ -495,13 +507,21 @@ std::uint64_t bits_of(double d) {
   return b;
 }
 
+// The argument counts a call is given: 0 to 10, or to 2 more than the most a
+// function of the module takes.
+int argument_counts(const ModuleSpec& m) {
+  std::size_t most = 0;
+  for (const Function& f : m.functions) most = std::max(most, f.arguments.size());
+  return std::max(11, static_cast<int>(most) + 3);
+}
+
 // Calls the module and checks the rules; the outputs go to the pool.
 void run_call(Session& s, Input& in) {
   const ModuleSpec& m = s.module;
   bool no_arguments = false;
   Array id = read_id(m, in, no_arguments);
   const int nlhs = in.byte() % 10;
-  const int nargs = in.byte() % 11;
+  const int nargs = in.byte() % argument_counts(m);
   std::vector<Made> args;
   for (int k = 0; k < nargs; ++k) args.push_back(read_argument(s, in));
 
@@ -536,6 +556,15 @@ void run_call(Session& s, Input& in) {
       f = &m.functions[static_cast<std::size_t>(selected)];
       if (!arity_holds(*f, nlhs, static_cast<int>(prhs.size()) - 1)) expected = arity_message(*f);
     }
+  }
+
+  if (f && !expected && f->affordable &&
+      !f->affordable(std::vector<const mxArray*>(prhs.begin() + 1, prhs.end()))) {
+    if (trace) {
+      const std::string line = call.description + ": not made, beyond a fuzz run's budget\n";
+      [[maybe_unused]] ssize_t n = write(report_fd, line.data(), line.size());
+    }
+    return;
   }
 
   std::vector<Snapshot> inputs;
@@ -643,6 +672,34 @@ void release_all(Session& s) {
 }
 
 }  // namespace
+
+std::vector<double> values_of(const mxArray* a) {
+  const std::size_t n = mxGetNumberOfElements(a);
+  const void* data = mxGetData(a);
+  std::vector<double> values;
+  auto all = [&](auto type) {
+    using T = decltype(type);
+    for (std::size_t i = 0; i < n; ++i) {
+      T v;
+      std::memcpy(&v, static_cast<const unsigned char*>(data) + i * sizeof v, sizeof v);
+      values.push_back(static_cast<double>(v));
+    }
+  };
+  switch (mxGetClassID(a)) {
+    case mxDOUBLE_CLASS: all(double{}); break;
+    case mxSINGLE_CLASS: all(float{}); break;
+    case mxINT8_CLASS: all(std::int8_t{}); break;
+    case mxUINT8_CLASS: case mxLOGICAL_CLASS: all(std::uint8_t{}); break;
+    case mxINT16_CLASS: all(std::int16_t{}); break;
+    case mxUINT16_CLASS: all(std::uint16_t{}); break;
+    case mxINT32_CLASS: all(std::int32_t{}); break;
+    case mxUINT32_CLASS: all(std::uint32_t{}); break;
+    case mxINT64_CLASS: all(std::int64_t{}); break;
+    case mxUINT64_CLASS: all(std::uint64_t{}); break;
+    default: break;
+  }
+  return values;
+}
 
 void initialise(const ModuleSpec& module) {
   // The modules print to standard output; the reports go where standard

@@ -7,6 +7,7 @@ function, in the input layout that tests/fuzz/driver.cpp reads.
 Each seed is a short session: it makes objects, uses them, and deletes some
 of them (the driver deletes the rest).
 """
+import math
 import os
 import struct
 import sys
@@ -38,7 +39,15 @@ def shape(dims):
         return bytes([2, dims[0]])
     if len(dims) == 2 and max(dims) <= 4:
         return bytes([3, dims[0], dims[1]])
-    return bytes([7, len(dims)] + list(dims))
+    if max(dims) <= 4:
+        return bytes([7, len(dims)] + list(dims))
+    # Sizes up to 255: a row, a column, a matrix, rows x cols x channels.
+    if len(dims) == 2 and dims[0] == 1:
+        return bytes([0xF0, dims[1]])
+    if len(dims) == 2 and dims[1] == 1:
+        return bytes([0xF1, dims[0]])
+    assert len(dims) in (2, 3) and max(dims) <= 255, dims
+    return bytes([0xF0 + len(dims)] + list(dims))
 
 
 def doubles(dims, values):
@@ -243,9 +252,251 @@ def sampler_seeds():
         call(S_STRCMP, 1, empty_text, text(ABC))
 
 
+# ---- camera_kernels ------------------------------------------------------
+K_MAP, K_REMAP, K_REFINE = range(3)
+PERSPECTIVE, CYLINDRICAL, LONGLAT, STEREOGRAPHIC, SPHERE, PROJECTIVE, SPHERE_CAPITAL, EMPTY_TEXT = range(8)
+PARAMS = [0.9, -0.08, 0.015, 1e-3, 1e-3, 300, 300, 320, 240]
+# A camera whose pixels of a narrow view land inside a 4 x 5 image.
+SMALL_PARAMS = [0.9, -0.08, 0.015, 1e-3, 1e-3, 3, 3, 2, 1.5]
+EYE = [1, 0, 0, 0, 1, 0, 0, 0, 1]
+
+
+def matrix(rows):
+    """A matrix given by its rows, column-major as the host keeps it."""
+    return doubles((len(rows), len(rows[0])), [rows[i][j] for j in range(len(rows[0])) for i in range(len(rows))])
+
+
+def knew(f, rows, cols, skew=0.0):
+    return matrix([[f, skew, (cols - 1) / 2], [0, f, (rows - 1) / 2], [0, 0, 1]])
+
+
+def kernel_map(mode, K, rows, cols, params=PARAMS, R=EYE, mirrored=0, image=(480, 640), threads=0):
+    image_size = doubles((1, 2), list(image)) if image else doubles((0, 0), [])
+    return call(K_MAP, 2, text(mode), K, doubles((1, 2), [rows, cols]), doubles((3, 3), R),
+                doubles((1, 9), params), scalar(mirrored), image_size, scalar(threads))
+
+
+def kernel_remap(img, mu, mv, fill=0, threads=0):
+    return call(K_REMAP, 1, img, mu, mv, scalar(fill), scalar(threads))
+
+
+def kernel_refine(camera, u, v, form=SPHERE, mirrored=0, tolerance=1e-9, max_steps=10, threads=0):
+    camera = [c if isinstance(c, bytes) else scalar(c) for c in camera]
+    return call(K_REFINE, 5, *camera, scalar(mirrored), text(form), u, v, scalar(tolerance),
+                scalar(max_steps), scalar(threads))
+
+
+def image(cls, dims, seed=7):
+    """An image of the class with values spread over its range (doubles: 0 to 1)."""
+    n = 1
+    for d in dims:
+        n *= d
+    values = [(seed * (k + 1) * 37) % 256 for k in range(n)]
+    if cls == UINT8:
+        return integers(UINT8, dims, values)
+    if cls == UINT16:
+        return integers(UINT16, dims, [v * 257 for v in values])
+    fractions = [v / 255 for v in values]
+    if cls == SINGLE:
+        return bytes([SINGLE]) + shape(dims) + b"".join(bytes([0xF0]) + struct.pack("<f", v) for v in fractions)
+    return doubles(dims, fractions)
+
+
+def camera_kernels_seeds():
+    nan, inf = float("nan"), float("inf")
+    c = math.cos(0.3)
+    s = math.sin(0.3)
+    turn = [c, s, 0, -s, c, 0, 0, 0, 1]  # column-major, about z
+    yield "map_modes", kernel_map(PERSPECTIVE, knew(40, 24, 32), 24, 32) + \
+        kernel_map(CYLINDRICAL, matrix([[32 / (2 * math.pi), 0, 15.5], [0, -10, 12], [0, 0, 1]]), 24, 32) + \
+        kernel_map(LONGLAT, matrix([[32 / math.pi, 0, 0], [0, 24 / math.pi, 0], [0, 0, 1]]), 24, 32, R=turn) + \
+        kernel_map(STEREOGRAPHIC, knew(10, 24, 32), 24, 32, mirrored=1, image=None)
+    # A map whose pixels fall inside a small image, then that image remapped.
+    yield "map_remap", kernel_map(PERSPECTIVE, knew(4, 6, 8), 6, 8, params=SMALL_PARAMS, image=(4, 5)) + \
+        kernel_remap(image(UINT8, (4, 5, 3)), bytes([EARLIER, 0]), bytes([EARLIER, 1]), 255, 2)
+    # More than one chunk of pixels, on several threads, on all, on far more than there are.
+    yield "map_threads", kernel_map(PERSPECTIVE, knew(40, 40, 64), 40, 64, threads=3) + \
+        kernel_map(LONGLAT, knew(20, 40, 64), 40, 64, threads=4096) + \
+        kernel_map(CYLINDRICAL, knew(20, 40, 64), 40, 64, threads=1e10)
+    # Sizes beyond any memory: refused. (2^31 x 1 needs 32 GiB.)
+    yield "map_huge", kernel_map(PERSPECTIVE, knew(40, 24, 32), 1e10, 1) + \
+        kernel_map(PERSPECTIVE, knew(40, 24, 32), 2147483648, 2147483648) + \
+        kernel_map(PERSPECTIVE, knew(40, 24, 32), 2147483648, 1) + \
+        kernel_map(PERSPECTIVE, knew(40, 24, 32), 9007199254740992, 9007199254740992) + \
+        kernel_map(PERSPECTIVE, knew(40, 24, 32), 2, 2, image=(1e300, 1))
+    yield "map_refused", kernel_map(PERSPECTIVE, matrix([[1, 2, 3], [2, 4, 6], [0, 0, 1]]), 2, 2) + \
+        kernel_map(PERSPECTIVE, knew(nan, 2, 2), 2, 2) + \
+        kernel_map(PERSPECTIVE, knew(4, 2, 2), 2, 2, R=[2, 0, 0, 0, 2, 0, 0, 0, 2]) + \
+        kernel_map(PERSPECTIVE, knew(4, 2, 2), 2, 2, R=[1, 0, 0, 0, 1, 0, 0, 0, -1]) + \
+        kernel_map(PERSPECTIVE, knew(4, 2, 2), 2.5, 2) + \
+        kernel_map(PERSPECTIVE, knew(4, 2, 2), 0, 2) + \
+        kernel_map(PERSPECTIVE, knew(4, 2, 2), inf, 2) + \
+        kernel_map(PERSPECTIVE, knew(4, 2, 2), 2, 2, mirrored=2) + \
+        kernel_map(PERSPECTIVE, knew(4, 2, 2), 2, 2, threads=-1) + \
+        kernel_map(PERSPECTIVE, knew(4, 2, 2), 2, 2, threads=nan) + \
+        kernel_map(SPHERE_CAPITAL, knew(4, 2, 2), 2, 2) + kernel_map(EMPTY_TEXT, knew(4, 2, 2), 2, 2) + \
+        call(K_MAP, 2, text(PERSPECTIVE), doubles((3, 3), EYE), doubles((1, 2), [2, 2]), doubles((3, 3), EYE),
+             doubles((1, 9), PARAMS), scalar(0), doubles((1, 3), [1, 2, 3]), scalar(0))
+    # Cameras of wild numbers: every pixel NaN or wherever they fall.
+    yield "map_wild_camera", kernel_map(PERSPECTIVE, knew(4, 3, 3), 3, 3, params=[nan] * 9) + \
+        kernel_map(PERSPECTIVE, knew(4, 3, 3), 3, 3, params=[1e300, -1e300, inf, 0, 0, 0, -0.0, inf, nan]) + \
+        kernel_map(STEREOGRAPHIC, knew(4, 3, 3), 3, 3, params=[2.5, 0.3, -0.1, 0, 0, 300, 300, 0, 0])
+    # Every class and channel count, the fill value outside the image, on a NaN
+    # map entry and at the last column and row (no neighbour there).
+    mu = doubles((3, 3), [0, 1.5, 3, 3.999, -0.5, nan, 2.25, 1e300, -inf])
+    mv = doubles((3, 3), [0, 0.5, 2, 1, 2.999, 0, 3, 1, 0])
+    seed = b""
+    for cls, channels, fill in ((UINT8, 1, -1), (UINT8, 3, 300), (UINT16, 2, 65535.5), (SINGLE, 3, nan),
+                                (DOUBLE, 4, inf), (UINT16, 5, -inf), (DOUBLE, 1, 1e300)):
+        seed += kernel_remap(image(cls, (4, 3, channels) if channels > 1 else (4, 3)), mu, mv, fill,
+                             channels - 1)
+    yield "remap_classes", seed
+    # Images of one pixel, row or column, none at all; maps that are empty or
+    # of two sizes; an image of four dimensions and one of a class remap
+    # does not take.
+    one = doubles((1, 1), [0.0])
+    yield "remap_odd", kernel_remap(image(UINT8, (1, 1)), mu, mv) + kernel_remap(image(DOUBLE, (1, 7)), mu, mv) + \
+        kernel_remap(image(SINGLE, (7, 1)), mu, mv) + kernel_remap(doubles((0, 0), []), mu, mv) + \
+        kernel_remap(bytes([UINT8]) + HUGE_EMPTY, mu, mv) + \
+        kernel_remap(image(UINT8, (2, 2)), doubles((0, 0), []), doubles((0, 0), [])) + \
+        kernel_remap(image(UINT8, (2, 2)), doubles((1, 0), []), doubles((0, 1), [])) + \
+        kernel_remap(image(UINT8, (2, 2)), mu, doubles((1, 9), [0] * 9)) + \
+        kernel_remap(image(UINT8, (2, 2, 1, 2)), one, one) + \
+        kernel_remap(integers(INT16, (2, 2), [1, 2, 3, 4]), one, one) + \
+        kernel_remap(image(DOUBLE, (2, 2)), integers(INT32, (1, 1), [0]), one)
+    u = doubles((2, 3), [0, 100, 320, 639, 1e6, nan])
+    yield "refine_scalar", kernel_refine(PARAMS, u, scalar(240)) + \
+        kernel_refine(PARAMS, u, scalar(240), form=PROJECTIVE, mirrored=1, tolerance=1e-6, max_steps=3, threads=1)
+    # A camera per pixel: every number of u's size, or some.
+    per_pixel = [doubles((2, 3), [0.9, 0.8, 1.0, 1.2, 0.0, nan]), -0.3, 0.1, 0, 0,
+                 doubles((2, 3), [300, 310, 320, 330, 340, 350]), 300, 320, 240]
+    yield "refine_per_pixel", kernel_refine(per_pixel, u, doubles((2, 3), [240, 0, 479, 10, 20, 30])) + \
+        kernel_refine(per_pixel, u, scalar(240), form=PROJECTIVE, mirrored=1, threads=2) + \
+        kernel_refine([doubles((1, 2), [0.9, 0.9])] + PARAMS[1:], u, scalar(240))
+    # One camera and a pixel per element of u and v: the batched loop.
+    row = [13.0 * k for k in range(40)]
+    yield "refine_batched", kernel_refine(PARAMS, doubles((1, 40), row), doubles((1, 40), row[::-1])) + \
+        kernel_refine(PARAMS, doubles((1, 40), row), doubles((1, 40), row), form=PROJECTIVE, mirrored=1)
+    # The steps: none, a tolerance that cannot be reached (every step taken),
+    # the largest count on no pixel, and the tests of the numbers.
+    yield "refine_steps", kernel_refine(PARAMS, scalar(100), scalar(200), max_steps=0) + \
+        kernel_refine(PARAMS, scalar(100), scalar(200), tolerance=1e-300, max_steps=1000) + \
+        kernel_refine(PARAMS, doubles((0, 0), []), scalar(200), max_steps=9007199254740992) + \
+        kernel_refine(PARAMS, scalar(100), scalar(200), tolerance=inf) + \
+        kernel_refine(PARAMS, scalar(100), scalar(200), tolerance=0) + \
+        kernel_refine(PARAMS, scalar(100), scalar(200), tolerance=nan) + \
+        kernel_refine(PARAMS, scalar(100), scalar(200), max_steps=-1) + \
+        kernel_refine(PARAMS, scalar(100), scalar(200), max_steps=0.5) + \
+        kernel_refine(PARAMS, scalar(100), scalar(200), max_steps=1e300) + \
+        kernel_refine(PARAMS, scalar(100), scalar(200), threads=1e300) + \
+        kernel_refine(PARAMS, scalar(100), scalar(200), mirrored=0.5) + \
+        kernel_refine(PARAMS, scalar(100), scalar(200), form=PERSPECTIVE)
+    # Several passes: u of 2 x 2 x 2 is two 2 x 2 blocks, xi one per pass.
+    yield "refine_passes", kernel_refine([doubles((1, 1, 2), [0.9, 1.1])] + PARAMS[1:],
+                                         doubles((2, 2, 2), [0, 100, 200, 300, 400, 500, 600, 639]),
+                                         scalar(240))
+    # IDs out of the table, wrong arities.
+    yield "bad_calls", call(3, 1) + call(-1, 0) + call(K_MAP, 1, scalar(1)) + call(K_REMAP, 0) + \
+        call(K_REFINE, 4, *[scalar(0)] * 16) + call(K_MAP, 3, *[scalar(0)] * 8)
+
+
+# ---- camera_calibration ------------------------------------------------
+TRUTH = [0.9, -0.1, 0.02, 0, 0, 350, 352, 320, 240]
+
+
+def rotation(w):
+    """The rotation of angle |w| about w, as rows."""
+    a = math.sqrt(sum(x * x for x in w))
+    if a == 0:
+        return [[1, 0, 0], [0, 1, 0], [0, 0, 1]]
+    k = [x / a for x in w]
+    K = [[0, -k[2], k[1]], [k[2], 0, -k[0]], [-k[1], k[0], 0]]
+    KK = [[sum(K[i][m] * K[m][j] for m in range(3)) for j in range(3)] for i in range(3)]
+    return [[(i == j) + math.sin(a) * K[i][j] + (1 - math.cos(a)) * KK[i][j] for j in range(3)] for i in range(3)]
+
+
+def project(p, X):
+    """The pixel of a camera point: onto the sphere, through the centre shifted
+    by xi, distorted, to pixels."""
+    xi, k1, k2, p1, p2, g1, g2, u0, v0 = p
+    r = math.sqrt(sum(x * x for x in X))
+    mx, my = X[0] / (X[2] + xi * r), X[1] / (X[2] + xi * r)
+    r2 = mx * mx + my * my
+    radial = k1 * r2 + k2 * r2 * r2
+    dx = mx * radial + 2 * p1 * mx * my + p2 * (r2 + 2 * mx * mx)
+    dy = my * radial + 2 * p2 * mx * my + p1 * (r2 + 2 * my * my)
+    return g1 * (mx + dx) + u0, g2 * (my + dy) + v0
+
+
+def board_views():
+    """A 4 x 4 board seen in four views by the camera TRUTH, exactly: 64 corners
+    spread over the image, enough to tell xi from the focal lengths."""
+    board = [(0.05 * (i - 1.5), 0.05 * (j - 1.5), 0.0) for j in range(4) for i in range(4)]
+    turns = [(0, 0, 0), (0.5, 0, 0), (-0.4, 0.3, 0.1), (0.1, 0.6, 0.3)]
+    places = [(0, 0, 0.3), (0.15, 0, 0.2), (-0.15, 0.1, 0.2), (0.05, -0.18, 0.2)]
+    pixels, views, corners = [], [], []
+    for v, (w, t) in enumerate(zip(turns, places)):
+        R = rotation(w)
+        for c, X in enumerate(board):
+            P = [sum(R[i][j] * X[j] for j in range(3)) + t[i] for i in range(3)]
+            pixels.append(project(TRUTH, P))
+            views.append(v + 1)
+            corners.append(c + 1)
+    return pixels, views, corners, board
+
+
+def columns(rows):
+    return doubles((len(rows), len(rows[0])), [r[j] for j in range(len(rows[0])) for r in rows])
+
+
+def calibrate_call(pixels, views, corners, board, image_size=(640, 480), fixed=(0,) * 9,
+                   initial=(float("nan"),) * 9, options=(1, 0), nlhs=7):
+    column = lambda values: doubles((len(values), 1), values) if values else doubles((0, 0), [])
+    return call(0, nlhs, columns(pixels) if pixels else doubles((0, 2), []), column(views), column(corners),
+                columns(board), doubles((1, 2), list(image_size)), doubles((1, 9), list(fixed)),
+                doubles((1, 9), list(initial)), doubles((1, 2), list(options)))
+
+
+def camera_calibration_seeds():
+    nan = float("nan")
+    pixels, views, corners, board = board_views()
+    tangential_fixed = (0, 0, 0, 1, 1, 0, 0, 0, 0)
+    yield "calibrate", calibrate_call(pixels, views, corners, board) + \
+        calibrate_call(pixels, views, corners, board, fixed=tangential_fixed)
+    yield "calibrate_verbose_plain", calibrate_call(pixels, views, corners, board, options=(0, 1))
+    yield "calibrate_start", calibrate_call(pixels, views, corners, board,
+                                            fixed=(1, 0, 0, 1, 1, 0, 0, 1, 1), initial=(0.9,) + (nan,) * 8)
+    # Corners not seen (a NaN row), a corner far off the others, a view seen
+    # nowhere, two views alone.
+    unseen = [list(p) for p in pixels]
+    unseen[3] = [nan, 0]
+    unseen[20] = [1e6, -1e6]
+    yield "calibrate_unseen", calibrate_call(unseen, views, corners, board)
+    yield "calibrate_view_unseen", calibrate_call([[nan, nan]] * 16 + pixels[16:], views, corners, board)
+    yield "calibrate_two_views", calibrate_call(pixels[:32], views[:32], corners[:32], board)
+    # The data leave parameters undetermined, or fit no camera.
+    flat = [(x, 0.0, 0.0) for x, _, _ in board]
+    yield "calibrate_degenerate", calibrate_call(pixels, views, corners, flat) + \
+        calibrate_call([[320, 240]] * 64, views, corners, board) + \
+        calibrate_call(pixels[:16], views[:16], corners[:16], board)
+    # The tests of the arguments.
+    yield "calibrate_refused", calibrate_call([], [], [], board) + \
+        calibrate_call(pixels, [0] * 64, corners, board) + \
+        calibrate_call(pixels, views, [17] * 64, board) + \
+        calibrate_call(pixels, views, corners, [(nan, 0, 0)] * 16) + \
+        calibrate_call(pixels, views, corners, board, image_size=(0, 480)) + \
+        calibrate_call(pixels, views, corners, board, fixed=(2,) * 9) + \
+        calibrate_call(pixels, views, corners, board, fixed=(1,) * 9) + \
+        calibrate_call(pixels, views, corners, board, initial=(float("inf"),) * 9) + \
+        calibrate_call(pixels, views, corners, board, nlhs=6) + \
+        call(0, 7, *[scalar(1)] * 8) + call(1, 7)
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus")
-    for module, seeds in (("dioptre", dioptre_seeds), ("meridian", meridian_seeds), ("sampler", sampler_seeds)):
+    for module, seeds in (("dioptre", dioptre_seeds), ("meridian", meridian_seeds), ("sampler", sampler_seeds),
+                          ("camera_kernels", camera_kernels_seeds),
+                          ("camera_calibration", camera_calibration_seeds)):
         folder = os.path.join(root, module)
         os.makedirs(folder, exist_ok=True)
         for name, data in seeds():

@@ -1,0 +1,53 @@
+// Fuzz target: the gateway of module camera_calibration, whose one function
+// fits the camera to the corners of views of a board with Ceres Solver. The
+// module keeps no objects. Arguments are larger than the other modules' (a
+// few views of a small board), so that a fit can succeed.
+#include "camera_calibration_ids.h"
+#include "driver.h"
+
+using fuzz::Function;
+using fuzz::Kind;
+namespace id = camera_calibration_ids;
+
+namespace {
+
+const fuzz::ModuleSpec camera_calibration = {
+    "camera_calibration",
+    "",
+    0,
+    {249056, 481256, 301728},
+    {
+        {id::calibrate, "calibrate",
+         {{"pixels", Kind::double_matrix}, {"views", Kind::double_matrix}, {"corners", Kind::double_matrix},
+          {"board", Kind::double_matrix}, {"image_size", Kind::double_matrix}, {"fixed", Kind::double_matrix},
+          {"initial", Kind::double_matrix}, {"options", Kind::double_matrix}},
+         7, Function::plain,
+         {"pixels must be an M x 2 matrix", "views and corners need one value per row of pixels",
+          "board must be an N x 3 matrix", "image_size must be [width height]",
+          "fixed and initial need nine values each", "options must be [robust verbose]",
+          "board coordinates must be finite", "image_size must be two positive numbers",
+          "views must be whole numbers from 1 to the number of rows",
+          "corners must be whole numbers from 1 to the number of board corners",
+          "fixed values must be 0 or 1", "initial values must be finite or NaN",
+          "a fixed xi, gamma1 or gamma2 needs an initial value", "no corner is seen",
+          "view * has no corner seen", "Degenerate calibration: *", "Calibration failed: *"}},
+    },
+    -1,
+    fuzz::no_objects,
+    fuzz::never_live,
+    {},
+    true,
+    128,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::initialise(camera_calibration);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::run_input(camera_calibration, data, size);
+  return 0;
+}
