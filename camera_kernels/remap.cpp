@@ -46,6 +46,9 @@ void remap_range(const T* __restrict source, const ImageSize size, const double*
 template <class T>
 void remap(const T* source, ImageSize size, const double* mu, const double* mv,
            std::size_t count, double fill, unsigned threads, T* out) {
+  // An image without channels has an output without elements, and may come
+  // without storage at all: there is no pixel to find in it.
+  if (size.channels == 0) return;
   const T fill_value = to_pixel<T>(fill);
   parallel_for(count, threads, [=](std::size_t begin, std::size_t end) {
     switch (size.channels) {

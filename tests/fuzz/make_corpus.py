@@ -364,6 +364,10 @@ def camera_kernels_seeds():
         kernel_remap(image(UINT8, (2, 2, 1, 2)), one, one) + \
         kernel_remap(integers(INT16, (2, 2), [1, 2, 3, 4]), one, one) + \
         kernel_remap(image(DOUBLE, (2, 2)), integers(INT32, (1, 1), [0]), one)
+    # Images without channels, which come without storage: maps inside their
+    # extent find no pixel to read.
+    yield "remap_no_channels", kernel_remap(image(UINT8, (4, 5, 0)), mu, mv) + \
+        kernel_remap(image(DOUBLE, (4, 5, 0)), doubles((1, 2), [1.5, 2.25]), doubles((1, 2), [1.5, 0.5]))
     u = doubles((2, 3), [0, 100, 320, 639, 1e6, nan])
     yield "refine_scalar", kernel_refine(PARAMS, u, scalar(240)) + \
         kernel_refine(PARAMS, u, scalar(240), form=PROJECTIVE, mirrored=1, tolerance=1e-6, max_steps=3, threads=1)

@@ -119,6 +119,16 @@ TEST(Remap, IntegerClassesRoundHalvesUpAndSaturate) {
   EXPECT_EQ(kernels::to_pixel<std::uint8_t>(0.49999999999999994), 0);
 }
 
+TEST(Remap, AnImageWithoutChannelsHasNothingToSample) {
+  // A rows x cols x 0 image comes without storage, as the host hands over an
+  // empty array, and so does its output; the pixels lie inside its extent.
+  // A read here faults; the offset from the null pointer alone is what the
+  // fuzz seed remap_no_channels shows to clang's sanitizer.
+  const double mu[] = {1.5, 2.25, 0.0}, mv[] = {1.5, 0.5, 2.75};
+  kernels::remap<std::uint8_t>(nullptr, {4, 5, 0}, mu, mv, 3, 0, 1, nullptr);
+  kernels::remap<double>(nullptr, {4, 5, 0}, mu, mv, 3, 0, 2, nullptr);
+}
+
 TEST(Remap, EveryThreadCountGivesTheSameBits) {
   const std::size_t rows = 480, cols = 640, n = 300 * 500;
   std::vector<std::uint8_t> img(rows * cols * 3);
