@@ -163,7 +163,14 @@ struct RefineState {
   Pixel best_miss;        // the miss itself; +inf, +inf before any was kept
   double t;               // the fraction of the step the candidate took
   std::uint64_t taken;    // candidates taken after the start
+  bool settled;           // no shorter step gives another candidate
 };
+
+// t·d no longer moves b: any shorter step gives b itself, so every candidate
+// from here on is the one along(b, t, d) gives now.
+inline bool step_vanishes(const SpacePoint& b, double t, const SpacePoint& d) {
+  return (b.x + t * d.x == b.x) & (b.y + t * d.y == b.y) & (b.z + t * d.z == b.z);
+}
 
 // The refinement from `s` on, towards the pixel (u, v).
 template <Orientation O, class Model>
@@ -186,6 +193,10 @@ inline RefinedLift refine_from(const Model& m, double u, double v, RefineState s
       return {s.best_point, ended_length(s.best_miss.u, s.best_miss.v, tolerance * tolerance),
               s.taken};
     if (s.taken == max_steps || !std::isfinite(s.best)) return {none, nan, s.taken};
+    // Rejected, and every later candidate would be this one, rejected in turn
+    // until the last: that end without the wait (which a tolerance beyond
+    // reach and a huge max_steps would make endless).
+    if (!kept && s.settled) return {none, nan, max_steps};
 
     // A new step from a point just kept, a shorter one from the same point.
     if (kept) {
@@ -203,6 +214,7 @@ inline RefinedLift refine_from(const Model& m, double u, double v, RefineState s
     }
     if (!on_lift_sheet<O>(m.xi, s.candidate.z) || !is_finite(s.candidate))
       return {none, nan, s.taken};
+    s.settled = step_vanishes(s.best_point, s.t, s.step);
   }
 }
 
@@ -214,7 +226,7 @@ inline RefinedLift refine_on_sphere(const Model& m, double u, double v, SpacePoi
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   if (!is_finite(start)) return {{nan, nan, nan}, nan, 0};
   constexpr double inf = std::numeric_limits<double>::infinity();
-  const RefineState s{start, start, {0.0, 0.0, 0.0}, inf, {inf, inf}, 1.0, 0};
+  const RefineState s{start, start, {0.0, 0.0, 0.0}, inf, {inf, inf}, 1.0, 0, false};
   return refine_from<O>(m, u, v, s, tolerance, max_steps);
 }
 

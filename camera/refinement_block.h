@@ -44,6 +44,7 @@ struct RefineBatch {
   double nx[kRefineBatch], ny[kRefineBatch], nz[kRefineBatch], half_t[kRefineBatch];
   std::int64_t kept[kRefineBatch], done[kRefineBatch], finite[kRefineBatch], unsure[kRefineBatch];
   std::int64_t stepping[kRefineBatch];  // goes on with a new step
+  std::int64_t settled[kRefineBatch];   // RefineState::settled
 };
 
 struct RefineOutputs {
@@ -229,7 +230,7 @@ inline void new_steps(const Known& k, std::size_t lanes, bool last, RefineBatch&
 // step, with a best miss of no finite length, or with a new step that is not
 // finite (which gives no finite candidate at any length).
 inline std::size_t apply_verdicts(std::size_t lanes, std::uint64_t taken, bool last,
-                                  RefineBatch& s) {
+                                  std::uint64_t max_steps, RefineBatch& s) {
   std::size_t going = 0;
   for (std::size_t a = 0; a < lanes; ++a) {
     const std::int64_t on = s.going[a], keep = on & s.kept[a];
@@ -245,10 +246,14 @@ inline std::size_t apply_verdicts(std::size_t lanes, std::uint64_t taken, bool l
     s.dz[a] = choose(keep, s.nz[a], s.dz[a]);
     s.t[a] = choose(keep, 1.0, choose(on, s.half_t[a], s.t[a]));
     const std::int64_t goes_on = s.stepping[a] & finite(s.nx[a], s.ny[a], s.nz[a]);
-    const std::int64_t shortened = on & (s.kept[a] ^ 1) & (s.done[a] ^ 1) & s.finite[a] & !last;
-    const std::int64_t next = goes_on | shortened;
+    const std::int64_t rejected = on & (s.kept[a] ^ 1) & (s.done[a] ^ 1) & s.finite[a] & !last;
+    // A rejected candidate that no shorter step changes ends as refine_from
+    // ends it: at the last step.
+    const std::int64_t settled = rejected & s.settled[a];
+    const std::int64_t next = goes_on | (rejected & (settled ^ 1));
     s.within[a] |= on & s.done[a];
-    s.steps[a] = on & (next ^ 1) ? taken : s.steps[a];
+    const std::uint64_t ended_at = settled ? max_steps : taken;
+    s.steps[a] = on & (next ^ 1) ? ended_at : s.steps[a];
     s.going[a] = next;
     going += next;
   }
@@ -264,8 +269,10 @@ inline bool next_candidates(std::size_t lanes, double xi, RefineBatch& s) {
     if (!any_in_group(s.going, g)) continue;
     KEEP_GROUP_LOOP
     for (std::size_t a = g; a < g + kGroup; ++a) {
-      const SpacePoint c = along({s.bx[a], s.by[a], s.bz[a]}, s.t[a], {s.dx[a], s.dy[a], s.dz[a]});
+      const SpacePoint b{s.bx[a], s.by[a], s.bz[a]}, d{s.dx[a], s.dy[a], s.dz[a]};
+      const SpacePoint c = along(b, s.t[a], d);
       s.cx[a] = c.x, s.cy[a] = c.y, s.cz[a] = c.z;
+      s.settled[a] = step_vanishes(b, s.t[a], d);
       off |= s.going[a] & !(on_lift_sheet<O>(xi, c.z) & finite(c.x, c.y, c.z));
     }
   }
@@ -283,6 +290,7 @@ inline void back_on_sheet(std::size_t a, double xi, std::uint64_t taken, RefineB
     c = along(b, s.t[a], d);
   }
   s.cx[a] = c.x, s.cy[a] = c.y, s.cz[a] = c.z;
+  s.settled[a] = step_vanishes(b, s.t[a], d);
   if (!on_lift_sheet<O>(xi, c.z) || !is_finite(c)) {
     s.going[a] = 0;
     s.steps[a] = taken;
@@ -313,6 +321,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
     s.going[a] = finite(s.cx[a], s.cy[a], s.cz[a]);
     s.within[a] = 0;
     s.steps[a] = 0;
+    s.settled[a] = 0;
     going += s.going[a];
   }
 
@@ -325,7 +334,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
     }
     const bool last = taken == max_steps;
     new_steps<O>(k, lanes, last, s);
-    going = apply_verdicts(lanes, taken, last, s);
+    going = apply_verdicts(lanes, taken, last, max_steps, s);
     if (next_candidates<O>(lanes, m.xi, s)) {
       for (std::size_t a = 0; a < lanes; ++a) {
         if (s.going[a] & !(on_lift_sheet<O>(m.xi, s.cz[a]) & finite(s.cx[a], s.cy[a], s.cz[a]))) {
@@ -359,7 +368,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
       // One of the last few: on to its end by itself.
       const RefineState state{{s.cx[a], s.cy[a], s.cz[a]}, {s.bx[a], s.by[a], s.bz[a]},
                               {s.dx[a], s.dy[a], s.dz[a]}, miss_length(s.bru[a], s.brv[a]),
-                              {s.bru[a], s.brv[a]}, s.t[a], taken};
+                              {s.bru[a], s.brv[a]}, s.t[a], taken, s.settled[a] != 0};
       const RefinedLift r = refine_from<O>(k, s.u[a], s.v[a], state, tolerance, max_steps);
       out.put(a, r.point, r.residual, r.steps);
     } else if (s.unsure[a]) {

@@ -258,7 +258,8 @@ TEST(RefinementBlock, EqualsThePixelByPixelRefinement) {
   for (const Camera9& c : kSetups) {
     const us::Parameters m = numbers(c);
     for (double tolerance : {1e-9, 1e-3, 1e-300, 5e-324, 1e200, inf}) {
-      for (std::uint64_t max_steps : {0u, 1u, 3u, 10u}) {
+      for (std::uint64_t max_steps : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{3},
+                                      std::uint64_t{10}, std::uint64_t{1} << 50}) {
         for (us::LiftForm form : {us::LiftForm::kSphere, us::LiftForm::kProjective}) {
           std::vector<double> out(5 * n);
           double* o = out.data();
@@ -286,6 +287,34 @@ TEST(RefinementBlock, EqualsThePixelByPixelRefinement) {
     }
   }
   EXPECT_GT(exact, 0u);
+}
+
+// A tolerance beyond reach with a step limit no run could get to: every pixel
+// ends as it ends with a limit of 2000 candidates, which it takes one by one
+// until halving no longer changes its candidate: on its pixel exactly after
+// the same steps, or NaN at the limit.  (Taking every one of 2^50 candidates
+// would not end.)
+TEST(Refinement, AToleranceBeyondReachEndsAtOnceWhenNoStepChangesTheCandidate) {
+  const us::Parameters m = numbers(kSetups[2]);
+  const std::uint64_t endless = std::uint64_t{1} << 50;
+  int exact = 0, lost = 0;
+  for_each_pixel([&](double u, double v) {
+    for (double tolerance : {0.0, 1e-300}) {
+      const us::RefinedLift near = us::refined_lift<us::kDirect>(m, us::LiftForm::kSphere, u, v, tolerance, 2000);
+      const us::RefinedLift far = us::refined_lift<us::kDirect>(m, us::LiftForm::kSphere, u, v, tolerance, endless);
+      if (std::isnan(near.point.x)) {
+        ++lost;
+        EXPECT_TRUE(near.steps == 2000 && far.steps == endless && std::isnan(far.point.x)) << u << " " << v;
+      } else {
+        ++exact;
+        EXPECT_TRUE(near.residual == 0.0 && near.steps < 2000) << u << " " << v;
+        EXPECT_TRUE(same_bits(far.point.x, near.point.x) && same_bits(far.point.y, near.point.y) &&
+                    same_bits(far.point.z, near.point.z) && far.steps == near.steps);
+      }
+    }
+  });
+  EXPECT_GT(exact, 0);
+  EXPECT_GT(lost, 0);
 }
 
 // The compiled loop over several threads gives the same bytes for every

@@ -226,3 +226,16 @@
 %!   end_try_catch
 %! endfor
 %! clear cam omni
+
+## A tolerance beyond reach and a step limit no run could get to: each pixel
+## lands exactly on its pixel or ends NaN at that limit, once halving its step
+## no longer changes its candidate, rather than taking every step.
+%!test
+%! p = num2cell (params (0.9));
+%! omni = OmniLines (p{:});
+%! [pu, pv] = meshgrid (0:64:639, 0:48:479);
+%! [X, Y, Z, residual, steps] = omni.lift_sphere (pu, pv, "Refine", true, "Tolerance", 1e-300, "MaxSteps", 1e15);
+%! lost = isnan (X);
+%! assert (any (lost(:)) && any (! lost(:)));
+%! assert (all (steps(lost) == 1e15) && all (isnan (residual(lost))));
+%! assert (all (residual(! lost) == 0) && all (steps(! lost) < 100));
