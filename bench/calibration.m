@@ -62,17 +62,6 @@ function write_set (file, points, board, image_size)
   fclose (fid);
 endfunction
 
-function R = rodrigues (w)
-  a = norm (w);
-  if (a == 0)
-    R = eye (3);
-    return;
-  endif
-  k = w / a;
-  K = [0 -k(3) k(2); k(3) 0 -k(1); -k(2) k(1) 0];
-  R = eye (3) + sin (a) * K + (1 - cos (a)) * K * K;
-endfunction
-
 ## RMS of a camera (file) with poses R, t over the inlier corners of the views.
 function r = rms_over (cam, board, points, inlier, views, R, t)
   sq = [];
@@ -142,7 +131,7 @@ for s = 1:rows (sets)
       peer_cam = CataCamera (peer_file);
       R = zeros (3, 3, kept);
       for k = 1:kept
-        R(:, :, k) = rodrigues (poses(2:4, k));
+        R(:, :, k) = rotation_matrix (poses(2:4, k));
       endfor
       rms_peer = rms_over (peer_cam, board, points, inlier, poses(1, :), R, poses(5:7, :));
       clear peer_cam;

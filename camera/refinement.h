@@ -110,8 +110,10 @@ inline SpacePoint along(const SpacePoint& b, double t, const SpacePoint& d) {
   return normalised({b.x + t * d.x, b.y + t * d.y, b.z + t * d.z});
 }
 
+// Combined with &, not &&, so that a loop over points can test it without a
+// branch.
 inline bool is_finite(const SpacePoint& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  return std::isfinite(p.x) & std::isfinite(p.y) & std::isfinite(p.z);
 }
 
 // Halvings of a step that left the lift's sheet before the pixel gives up.

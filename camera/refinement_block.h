@@ -124,9 +124,6 @@ inline void refinement_starts(const Known& k, LiftForm form, std::size_t n, In u
 
 // The branch-free loops below combine their tests with & and |, which the
 // compiler turns into masks, where && and || would be branches.
-inline bool finite(double x, double y, double z) {
-  return std::isfinite(x) & std::isfinite(y) & std::isfinite(z);
-}
 
 // `which` (0 or 1) ? a : b, bit for bit, as a blend of the two.  Written as
 // `which ? a : b` into an array that holds b, the choice is taken for a store
@@ -245,7 +242,7 @@ inline std::size_t apply_verdicts(std::size_t lanes, std::uint64_t taken, bool l
     s.dy[a] = choose(keep, s.ny[a], s.dy[a]);
     s.dz[a] = choose(keep, s.nz[a], s.dz[a]);
     s.t[a] = choose(keep, 1.0, choose(on, s.half_t[a], s.t[a]));
-    const std::int64_t goes_on = s.stepping[a] & finite(s.nx[a], s.ny[a], s.nz[a]);
+    const std::int64_t goes_on = s.stepping[a] & is_finite({s.nx[a], s.ny[a], s.nz[a]});
     const std::int64_t rejected = on & (s.kept[a] ^ 1) & (s.done[a] ^ 1) & s.finite[a] & !last;
     // A rejected candidate that no shorter step changes ends as refine_from
     // ends it: at the last step.
@@ -273,7 +270,7 @@ inline bool next_candidates(std::size_t lanes, double xi, RefineBatch& s) {
       const SpacePoint c = along(b, s.t[a], d);
       s.cx[a] = c.x, s.cy[a] = c.y, s.cz[a] = c.z;
       s.settled[a] = step_vanishes(b, s.t[a], d);
-      off |= s.going[a] & !(on_lift_sheet<O>(xi, c.z) & finite(c.x, c.y, c.z));
+      off |= s.going[a] & !(on_lift_sheet<O>(xi, c.z) & is_finite(c));
     }
   }
   return off != 0;
@@ -318,7 +315,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
     s.dx[a] = s.dy[a] = s.dz[a] = 0.0;
     s.t[a] = 1.0;
     s.best[a] = s.bru[a] = s.brv[a] = inf;
-    s.going[a] = finite(s.cx[a], s.cy[a], s.cz[a]);
+    s.going[a] = is_finite({s.cx[a], s.cy[a], s.cz[a]});
     s.within[a] = 0;
     s.steps[a] = 0;
     s.settled[a] = 0;
@@ -337,7 +334,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
     going = apply_verdicts(lanes, taken, last, max_steps, s);
     if (next_candidates<O>(lanes, m.xi, s)) {
       for (std::size_t a = 0; a < lanes; ++a) {
-        if (s.going[a] & !(on_lift_sheet<O>(m.xi, s.cz[a]) & finite(s.cx[a], s.cy[a], s.cz[a]))) {
+        if (s.going[a] & !(on_lift_sheet<O>(m.xi, s.cz[a]) & is_finite({s.cx[a], s.cy[a], s.cz[a]}))) {
           back_on_sheet<O>(a, m.xi, taken, s);
           going -= !s.going[a];
         }

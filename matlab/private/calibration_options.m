@@ -17,14 +17,8 @@ function [fixed, initial, robust, verbose] = calibration_options (options)
     error (id, 'Options of CataCamera.calibrate come in name-value pairs');
   end
   for k = 1:2:numel (options)
-    name = options{k};
+    name = option_name ('CataCamera.calibrate', options{k}, id);
     value = options{k+1};
-    if (isstring (name) && isscalar (name))
-      name = char (name);
-    end
-    if (~ischar (name) || ~isrow (name))
-      error (id, 'Option names of CataCamera.calibrate are character vectors');
-    end
     switch (lower (name))
       case 'fix'
         if (ischar (value) || isstring (value))

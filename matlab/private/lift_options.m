@@ -16,14 +16,8 @@ function [refine, tolerance, max_steps] = lift_options (method, options)
     error ('catadioptric:options', 'Options of %s come in name-value pairs', method);
   end
   for k = 1:2:numel (options)
-    name = options{k};
+    name = option_name (method, options{k}, 'catadioptric:options');
     value = options{k+1};
-    if (isstring (name) && isscalar (name))
-      name = char (name);
-    end
-    if (~ischar (name) || ~isrow (name))
-      error ('catadioptric:options', 'Option names of %s are character vectors', method);
-    end
     switch (lower (name))
       case 'refine'
         if (~isscalar (value) || ~(islogical (value) || isnumeric (value)) ...

@@ -19,13 +19,7 @@ function [R, opt] = view_options (method, args, defaults, rotation)
     error ('catadioptric:options', 'Options of %s come in name-value pairs', method);
   end
   for k = 1:2:numel (args)
-    name = args{k};
-    if (isstring (name) && isscalar (name))
-      name = char (name);
-    end
-    if (~ischar (name) || ~isrow (name))
-      error ('catadioptric:options', 'Option names of %s are character vectors', method);
-    end
+    name = option_name (method, args{k}, 'catadioptric:options');
     match = strcmpi (name, names);
     if (~any (match))
       error ('catadioptric:options', 'Unknown option %s of %s; it takes %s', name, method, strjoin (names.', ', '));

@@ -32,7 +32,7 @@ function [points, board, R, t, clean] = synthetic_views (p, image_size, nviews, 
     endif
     x /= norm (x);
     y = cross (z, x);
-    tilt = rotation (randn (3, 1) .* [0.35; 0.35; 0.5]);
+    tilt = rotation_matrix (randn (3, 1) .* [0.35; 0.35; 0.5]);
     Rv = [x y z] * tilt;
     tv = dist * dir;
     P = Rv * board.' + tv;
@@ -51,17 +51,6 @@ function [points, board, R, t, clean] = synthetic_views (p, image_size, nviews, 
     R(:, :, v) = Rv;
     t(:, v) = tv;
   endwhile
-endfunction
-
-function Rm = rotation (w)
-  a = norm (w);
-  if (a == 0)
-    Rm = eye (3);
-    return;
-  endif
-  k = w / a;
-  K = [0 -k(3) k(2); k(3) 0 -k(1); -k(2) k(1) 0];
-  Rm = eye (3) + sin (a) * K + (1 - cos (a)) * K * K;
 endfunction
 
 ## The unified sphere projection, with the part of space the camera sees:
