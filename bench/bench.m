@@ -194,14 +194,6 @@ function bits = as_bits (x)
   bits = typecast (x(:), "uint64");
 endfunction
 
-function s = verdict (met)
-  if (met)
-    s = "met";
-  else
-    s = "NOT met";
-  endif
-endfunction
-
 ## ---- the run -------------------------------------------------------------
 
 args = argv ();
@@ -213,6 +205,7 @@ bench_dir = fullfile (build_dir, "bench");
 addpath (build_dir);
 addpath (bench_dir);
 addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "matlab"));  # the function IDs
+addpath (fileparts (mfilename ("fullpath")));  # verdict
 ids = UnifiedSphereCamera.FunctionIDs;
 D = ids.dioptre;
 M = ids.meridian;

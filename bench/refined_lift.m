@@ -14,14 +14,6 @@
 
 1;
 
-function s = verdict (met)
-  if (met)
-    s = "met";
-  else
-    s = "NOT met";
-  endif
-endfunction
-
 ## Seconds for one call of f with nout outputs; the outputs are released
 ## after the clock has stopped.
 function t = seconds (f, nout)
