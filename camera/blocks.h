@@ -31,15 +31,44 @@ inline void with_known_distortion(const Parameters& m, Body body) {
   else body(KnownDistortion<false>{m});
 }
 
-// The undistorted point of every pixel, handed to `finish` with its index.
+// The undistorted points of n pixels: undistort<Steps> of each, bit for bit,
+// taken a step at a time over all the pixels, so that the processor has the
+// pixels' independent chains to overlap rather than one chain of Steps
+// dependent evaluations after another.  (mx, my) may not alias (px, py).
+template <int Steps, class Known>
+inline void undistort_lanes(const Known& k, std::size_t n, In u, In v, Out px, Out py, Out mx,
+                            Out my) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const PlanePoint p = pixel_to_plane(k, u[i], v[i]);
+    px[i] = mx[i] = p.x;
+    py[i] = my[i] = p.y;
+  }
+  if (k.distortion_free) return;
+  for (int step = 0; step < Steps; ++step) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const PlanePoint d = displacement(k, mx[i], my[i]);
+      mx[i] = px[i] - d.x;
+      my[i] = py[i] - d.y;
+    }
+  }
+}
+
+// Pixels per chunk of undistort_block: its four arrays stay in the
+// first-level cache.
+constexpr std::size_t kUndistortChunk = 256;
+
+// The undistorted point of every pixel (undistort_lanes, a chunk at a time),
+// handed to `finish` with its index.
 template <int Steps, class Finish>
 inline void undistort_block(const Parameters& m, std::size_t n, In u, In v, Finish finish) {
-  if (m.distortion_free) {
-    for (std::size_t i = 0; i < n; ++i) finish(i, pixel_to_plane(m, u[i], v[i]));
-  } else {
-    for (std::size_t i = 0; i < n; ++i)
-      finish(i, undistort_steps<Steps>(m, pixel_to_plane(m, u[i], v[i])));
-  }
+  with_known_distortion(m, [&](const auto& k) {
+    double px[kUndistortChunk], py[kUndistortChunk], mx[kUndistortChunk], my[kUndistortChunk];
+    for (std::size_t begin = 0; begin < n; begin += kUndistortChunk) {
+      const std::size_t count = n - begin < kUndistortChunk ? n - begin : kUndistortChunk;
+      undistort_lanes<Steps>(k, count, u + begin, v + begin, px, py, mx, my);
+      for (std::size_t i = 0; i < count; ++i) finish(begin + i, PlanePoint{mx[i], my[i]});
+    }
+  });
 }
 
 template <Orientation O>

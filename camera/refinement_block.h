@@ -78,28 +78,6 @@ inline bool finite_length(double best2, double bru, double brv) {
   return std::isfinite(std::hypot(bru, brv));
 }
 
-// The undistorted points of n pixels: undistort<Steps> of each, bit for bit,
-// taken a step at a time over all the pixels, so that the processor has the
-// pixels' independent chains to overlap rather than one chain of Steps
-// dependent evaluations after another.  (mx, my) may not alias (px, py).
-template <int Steps, class Known>
-inline void undistort_lanes(const Known& k, std::size_t n, In u, In v, Out px, Out py, Out mx,
-                            Out my) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const PlanePoint p = pixel_to_plane(k, u[i], v[i]);
-    px[i] = mx[i] = p.x;
-    py[i] = my[i] = p.y;
-  }
-  if (k.distortion_free) return;
-  for (int step = 0; step < Steps; ++step) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const PlanePoint d = displacement(k, mx[i], my[i]);
-      mx[i] = px[i] - d.x;
-      my[i] = py[i] - d.y;
-    }
-  }
-}
-
 // The starts of n <= kRefineBatch pixels (refinement_start) in the
 // candidates: the fixed-step lift_sphere, or the fixed-step ray normalised
 // to its sphere point.

@@ -1,6 +1,7 @@
 // The block forms of the operations give, bit for bit, what the per-point
 // operations give, on every camera kind and on hostile inputs, at lengths
-// that leave partial vectors at the end.
+// that leave partial vectors at the end and partial chunks of the
+// undistortion, which goes a step at a time over 256 pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,7 +41,7 @@ class Blocks : public ::testing::TestWithParam<CameraConfig> {};
 
 TEST_P(Blocks, CataCameraBlocksEqualThePointOperations) {
   const auto cam = make<CataCamera>(GetParam());
-  for (size_t n : {1u, 2u, 3u, 5u, 8u, 17u, 61u}) {
+  for (size_t n : {1u, 2u, 3u, 5u, 8u, 17u, 61u, 257u, 600u}) {
     const auto u = coordinates(n, 900, 1), v = coordinates(n, 700, 2), w = coordinates(n, 3, 3);
     std::vector<double> b[8], p[8];
     for (auto& x : b) x.assign(n, 0);
@@ -74,7 +75,7 @@ TEST_P(Blocks, CataCameraBlocksEqualThePointOperations) {
 
 TEST_P(Blocks, OmniLinesBlocksEqualThePointOperations) {
   const auto cam = make<OmniLines>(GetParam());
-  for (size_t n : {1u, 3u, 8u, 61u}) {
+  for (size_t n : {1u, 3u, 8u, 61u, 600u}) {
     const auto u = coordinates(n, 900, 4), v = coordinates(n, 700, 5), w = coordinates(n, 3, 6);
     std::vector<double> b[3], p[3];
     for (auto& x : b) x.assign(n, 0);
