@@ -20,7 +20,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "camera_numbers.h"
+#include "camera/parameters.h"
 #include "rectify_map.h"
 #include "remap.h"
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   kernels::View view{kernels::Mode::cylindrical, {}, {}, kRows, kCols};
   kernels::invert(kernels::from_column_major(knew), view.k_inv);
   kernels::invert(kernels::from_column_major(eye), view.r_inv);
-  const auto camera = kernels::camera_from_numbers(kCamera);
+  const auto camera = unified_sphere::parameters_from_numbers(kCamera);
   const auto visibility = kernels::Visibility::of(camera.k1, camera.k2, kImageRows, kImageCols);
   const std::size_t n = std::size_t(kRows) * kCols;
   std::vector<double> mu(n), mv(n);

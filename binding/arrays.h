@@ -91,7 +91,6 @@ class array_view {
   std::size_t dims() const { return static_cast<std::size_t>(mxGetNumberOfDimensions(array_)); }
   std::size_t size(std::size_t k) const { return size_at(array_, k); }
   std::size_t count() const { return _arraylen(array_); }
-  mxClassID class_id() const { return id_; }
   bool same_size(const array_view& other) const {
     const std::size_t n = dims() > other.dims() ? dims() : other.dims();
     for (std::size_t k = 0; k < n; ++k)

@@ -33,6 +33,12 @@ struct Parameters {
   const bool distortion_free;   // k1, k2, p1 and p2 all compare equal to 0
 };
 
+// The camera of nine numbers in the model's order (xi, k1, k2, p1, p2,
+// gamma1, gamma2, u0, v0), as the camera classes' constructors make it.
+inline Parameters parameters_from_numbers(const double* p) {
+  return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]};
+}
+
 }  // namespace unified_sphere
 
 #endif  // CAMERA_PARAMETERS_H

@@ -142,6 +142,14 @@ inline bool clearly_apart(double a, double b) {
   return std::fabs(a - b) > 1e-13 * (a > b ? a : b);
 }
 
+// A quick square e2 and the tolerance's square tolerance2 are in the same
+// order as the lengths they square: e2 is a quick square, tolerance2 one in
+// quick_square's range, and the two are clearly apart.
+inline bool square_decides(double e2, double tolerance2) {
+  return !std::isnan(e2) & std::isfinite(tolerance2) & (tolerance2 >= 1e-280) &
+         clearly_apart(e2, tolerance2);
+}
+
 // The residual of a pixel that has ended within the tolerance: the square
 // root of its quick square, which is the length correctly rounded wherever the
 // squares and their sum are exact (as they are for the misses of pixels near
@@ -151,9 +159,7 @@ inline bool clearly_apart(double a, double b) {
 // within the tolerance, as hypot does.
 inline double ended_length(double ru, double rv, double tolerance2) {
   const double e2 = quick_square(ru, rv);
-  const bool quick = !std::isnan(e2) & std::isfinite(tolerance2) & (tolerance2 >= 1e-280) &
-                     clearly_apart(e2, tolerance2);
-  return quick ? std::sqrt(e2) : miss_length(ru, rv);
+  return square_decides(e2, tolerance2) ? std::sqrt(e2) : miss_length(ru, rv);
 }
 
 // Where a refinement stands before it projects its next candidate.
@@ -167,6 +173,19 @@ struct RefineState {
   std::uint64_t taken;    // candidates taken after the start
   bool settled;           // no shorter step gives another candidate
 };
+
+// The candidate c from b along t·d, with t halved (and c taken again) while c
+// is off the lift's sheet, at most kSheetHalvings times.  False where c is
+// still off the sheet or not finite: the pixel then has no refined lift.
+template <Orientation O>
+inline bool halve_onto_sheet(double xi, const SpacePoint& b, const SpacePoint& d, double& t,
+                             SpacePoint& c) {
+  for (int h = 0; h < kSheetHalvings && !on_lift_sheet<O>(xi, c.z); ++h) {
+    t = t / 2.0;
+    c = along(b, t, d);
+  }
+  return on_lift_sheet<O>(xi, c.z) && is_finite(c);
+}
 
 // t·d no longer moves b: any shorter step gives b itself, so every candidate
 // from here on is the one along(b, t, d) gives now.
@@ -210,11 +229,7 @@ inline RefinedLift refine_from(const Model& m, double u, double v, RefineState s
       s.t = s.t / 2.0;
     }
     s.candidate = along(s.best_point, s.t, s.step);
-    for (int h = 0; h < kSheetHalvings && !on_lift_sheet<O>(m.xi, s.candidate.z); ++h) {
-      s.t = s.t / 2.0;
-      s.candidate = along(s.best_point, s.t, s.step);
-    }
-    if (!on_lift_sheet<O>(m.xi, s.candidate.z) || !is_finite(s.candidate))
+    if (!halve_onto_sheet<O>(m.xi, s.best_point, s.step, s.t, s.candidate))
       return {none, nan, s.taken};
     s.settled = step_vanishes(s.best_point, s.t, s.step);
   }
@@ -241,6 +256,14 @@ inline SpacePoint refinement_start(const Model& m, LiftForm form, double u, doub
   return oriented<O>(normalised(lift_projective(m, u, v)));
 }
 
+// The ray of a sphere point: the point over its lambda = Z + xi (mirrored:
+// Z − xi), so that its X and Y are the undistorted point.  NaN stays NaN.
+template <Orientation O>
+inline SpacePoint ray_of_sphere_point(double xi, const SpacePoint& p) {
+  const double lambda = p.z + oriented<O>(xi);
+  return {p.x / lambda, p.y / lambda, p.z / lambda};
+}
+
 // The refined lift_sphere or lift_projective of the pixel (u, v).  The refined
 // ray is the refined sphere point over its lambda = Z + xi (mirrored: Z − xi),
 // so its X and Y are the undistorted point.
@@ -249,10 +272,7 @@ inline RefinedLift refined_lift(const Model& m, LiftForm form, double u, double 
                                 double tolerance, std::uint64_t max_steps) {
   RefinedLift r =
       refine_on_sphere<O>(m, u, v, refinement_start<O>(m, form, u, v), tolerance, max_steps);
-  if (form == LiftForm::kProjective) {
-    const double lambda = r.point.z + oriented<O>(m.xi);
-    r.point = {r.point.x / lambda, r.point.y / lambda, r.point.z / lambda};
-  }
+  if (form == LiftForm::kProjective) r.point = ray_of_sphere_point<O>(m.xi, r.point);
   return r;
 }
 

@@ -66,9 +66,7 @@ inline bool shorter(double e2, double best2, double ru, double rv, double bru, d
 
 // hypot(bru, brv) <= tolerance, with tolerance2 its square.
 inline bool within(double best2, double bru, double brv, double tolerance, double tolerance2) {
-  if (!std::isnan(best2) && std::isfinite(tolerance2) && tolerance2 >= 1e-280 &&
-      clearly_apart(best2, tolerance2))
-    return best2 <= tolerance2;
+  if (square_decides(best2, tolerance2)) return best2 <= tolerance2;
   return std::hypot(bru, brv) <= tolerance;
 }
 
@@ -260,13 +258,10 @@ template <Orientation O>
 inline void back_on_sheet(std::size_t a, double xi, std::uint64_t taken, RefineBatch& s) {
   const SpacePoint b{s.bx[a], s.by[a], s.bz[a]}, d{s.dx[a], s.dy[a], s.dz[a]};
   SpacePoint c{s.cx[a], s.cy[a], s.cz[a]};
-  for (int h = 0; h < kSheetHalvings && !on_lift_sheet<O>(xi, c.z); ++h) {
-    s.t[a] = s.t[a] / 2.0;
-    c = along(b, s.t[a], d);
-  }
+  const bool back = halve_onto_sheet<O>(xi, b, d, s.t[a], c);
   s.cx[a] = c.x, s.cy[a] = c.y, s.cz[a] = c.z;
   s.settled[a] = step_vanishes(b, s.t[a], d);
-  if (!on_lift_sheet<O>(xi, c.z) || !is_finite(c)) {
+  if (!back) {
     s.going[a] = 0;
     s.steps[a] = taken;
   }
@@ -353,8 +348,8 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
   // A ray is its sphere point over its lambda (NaN stays NaN).
   if (form == LiftForm::kProjective) {
     for (std::size_t a = 0; a < n; ++a) {
-      const double lambda = out.Z[a] + oriented<O>(m.xi);
-      out.X[a] = out.X[a] / lambda, out.Y[a] = out.Y[a] / lambda, out.Z[a] = out.Z[a] / lambda;
+      const SpacePoint r = ray_of_sphere_point<O>(m.xi, {out.X[a], out.Y[a], out.Z[a]});
+      out.X[a] = r.x, out.Y[a] = r.y, out.Z[a] = r.z;
     }
   }
 }

@@ -16,8 +16,9 @@
 // Every function here is an inline, branch-light kernel on one point, so that
 // a loop over a block of points gives results bit-identical to the per-point
 // class operations.  The only per-object branches are `distortion_free` and
-// xi == 1.0; each has a branch-free kernel of its own (displacement,
-// undistort_steps, sphere_point_general / sphere_point_unit_xi, ray_general /
+// xi == 1.0; each has a branch-free kernel of its own (displacement, which
+// undistort_steps repeats for one point and camera/blocks.h's undistort_lanes
+// for a block, sphere_point_general / sphere_point_unit_xi, ray_general /
 // ray_unit_xi) so that a block loop can test them once per object.
 //
 // Evaluation order matters: the exact relations between the two orientations
@@ -240,14 +241,6 @@ inline Pixel project(const Model& m, double x, double y, double z) {
   return undistorted_to_pixel(m, p.x, p.y);
 }
 
-// space2plane with the Jacobian, direct orientation: the pixel through the
-// reciprocal s = 1 / (z + xi·r), and J = diag(gamma1, gamma2)·D·M with M the
-// Jacobian of (mx, my) with respect to P (t = s² / r):
-//   ∂mx/∂x = t·(r·z + xi·(y² + z²)),   ∂my/∂x = ∂mx/∂y = −t·xi·x·y,
-//   ∂my/∂y = t·(r·z + xi·(x² + z²)),   ∂mx/∂z = −t·x·(r + xi·z),
-//   ∂my/∂z = −t·y·(r + xi·z),
-// and D the distortion Jacobian (the identity when distortion_free).  The
-// distortion is evaluated once.  The origin gives NaN everywhere.
 // The undistorted point of the direct orientation through the reciprocal, as
 // every Jacobian of the projection computes it.
 struct ReciprocalPoint {
@@ -292,6 +285,14 @@ inline UndistortedJacobian undistorted_with_jacobian(const Model& m, double x, d
   return u;
 }
 
+// space2plane with the Jacobian, direct orientation: the pixel through the
+// reciprocal s = 1 / (z + xi·r), and J = diag(gamma1, gamma2)·D·M with M the
+// Jacobian of (mx, my) with respect to P (t = s² / r):
+//   ∂mx/∂x = t·(r·z + xi·(y² + z²)),   ∂my/∂x = ∂mx/∂y = −t·xi·x·y,
+//   ∂my/∂y = t·(r·z + xi·(x² + z²)),   ∂mx/∂z = −t·x·(r + xi·z),
+//   ∂my/∂z = −t·y·(r + xi·z),
+// and D the distortion Jacobian (the identity when distortion_free).  The
+// distortion is evaluated once.  The origin gives NaN everywhere.
 template <class Model>
 inline ProjectionJacobian project_with_jacobian(const Model& m, double x, double y, double z) {
   const UndistortedJacobian w = undistorted_with_jacobian(m, x, y, z);

@@ -66,7 +66,7 @@ void say(const Problem& problem, const std::string& line) {
 // Pixel residual (observed minus projected) of every observation; NaN where
 // the projection is not finite.
 std::vector<std::array<double, 2>> residuals_of(const Problem& problem, const Estimate& e) {
-  const auto camera = camera_of(e.parameters.data());
+  const auto camera = unified_sphere::parameters_from_numbers(e.parameters.data());
   std::vector<std::array<double, 2>> r(problem.observations.size());
   for (std::size_t i = 0; i < r.size(); ++i) {
     const Observation& o = problem.observations[i];
@@ -184,7 +184,7 @@ Vector9 start_parameters(const Problem& problem, double xi, double gamma) {
 // view has too few corners that the start's camera can lift.
 bool start_poses(const Problem& problem, const BoardGeometry& geometry, const Vector9& p,
                  std::vector<Pose>& poses) {
-  const auto camera = camera_of(p.data());
+  const auto camera = unified_sphere::parameters_from_numbers(p.data());
   std::vector<std::vector<int>> corners(problem.views);
   std::vector<std::vector<Point3>> directions(problem.views);
   for (const Observation& o : problem.observations) {

@@ -9,10 +9,6 @@
 
 namespace calibration {
 
-unified_sphere::Parameters camera_of(const double* p) {
-  return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]};
-}
-
 Point3 to_camera(const double* pose, const Point3& X) {
   Point3 Y;
   ceres::AngleAxisRotatePoint(pose, X.data(), Y.data());
@@ -72,7 +68,7 @@ bool corner_residual(const unified_sphere::Parameters& camera, const PoseRotatio
 
 bool Reprojection::Evaluate(double const* const* blocks, double* residuals,
                             double** jacobians) const {
-  return corner_residual(camera_of(blocks[0]), pose_rotation(blocks[1]), X_, u_, v_, residuals,
+  return corner_residual(unified_sphere::parameters_from_numbers(blocks[0]), pose_rotation(blocks[1]), X_, u_, v_, residuals,
                          jacobians ? jacobians[0] : nullptr, jacobians ? jacobians[1] : nullptr);
 }
 
@@ -84,7 +80,7 @@ ViewReprojection::ViewReprojection(std::vector<Corner> corners) : corners_(std::
 
 bool ViewReprojection::Evaluate(double const* const* blocks, double* residuals,
                                 double** jacobians) const {
-  const auto camera = camera_of(blocks[0]);
+  const auto camera = unified_sphere::parameters_from_numbers(blocks[0]);
   const PoseRotation pose = pose_rotation(blocks[1]);
   double* d_parameters = jacobians ? jacobians[0] : nullptr;
   double* d_pose = jacobians ? jacobians[1] : nullptr;

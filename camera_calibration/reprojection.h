@@ -18,9 +18,6 @@ namespace calibration {
 
 constexpr int kPose = 6;  // angle-axis (3), translation (3)
 
-// The camera of nine parameters, derived members included (for lifting).
-unified_sphere::Parameters camera_of(const double* parameters);
-
 // X_camera = R(angle-axis)·X + t.
 Point3 to_camera(const double* pose, const Point3& X);
 

@@ -14,7 +14,6 @@
 //     tolerance in pixels (> 0), max_steps a whole number >= 0.
 // mirrored is 0 for CataCamera's sphere, 1 for OmniLines'; threads how many
 // threads, 0 for all cores. Results do not depend on the thread count.
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +23,8 @@
 
 #include "array_call.h"
 #include "camera_kernels_ids.h"
-#include "camera_numbers.h"
+#include "camera/parameters.h"
 #include "gateway.h"
-#include "parallel_for.h"
 #include "rectify_map.h"
 #include "refine_lift.h"
 #include "remap.h"
@@ -50,8 +48,7 @@ bool whole(double x) { return x >= 0.0 && x <= 9007199254740992.0 && std::floor(
 unsigned thread_count(double threads) {
   if (!whole(threads)) fail("Expecting a positive integer, or 0 for all cores, for argument threads");
   const double most = 4096.0;  // beyond the cores of any machine
-  return threads == 0.0 ? kernels::default_threads()
-                        : static_cast<unsigned>(threads < most ? threads : most);
+  return static_cast<unsigned>(threads < most ? threads : most);  // 0: one per processor
 }
 
 bool positive_integer(double x) { return x >= 1.0 && x < HUGE_VAL && std::floor(x) == x; }
@@ -131,9 +128,7 @@ void map(const char* mode_name, block<double> Knew, block<double> out_size, bloc
   }
   const unsigned workers = thread_count(threads);
 
-  double numbers[9];
-  std::copy(params.data, params.data + 9, numbers);
-  const unified_sphere::Parameters camera = kernels::camera_from_numbers(numbers);
+  const unified_sphere::Parameters camera = unified_sphere::parameters_from_numbers(params.data);
   const auto visibility = kernels::Visibility::of(camera.k1, camera.k2, image_rows, image_cols);
   out.will_make<double>(2, {view.rows, view.cols});
   double* u = out.make<double>({view.rows, view.cols});

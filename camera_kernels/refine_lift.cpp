@@ -35,28 +35,25 @@ CAMERA_BLOCK_CLONES void refine_block(us::Orientation o, const us::Parameters& m
 
 // One camera and a pixel in every element of u and v.
 template <us::Orientation O>
-void refine_block_range(const RefineRequest& r, std::size_t begin, std::size_t end, double* X,
-                        double* Y, double* Z, double* residual, double* steps) {
+void refine_block_range(const RefineRequest& r, std::size_t begin, std::size_t end,
+                        const us::RefineOutputs& out) {
   const auto scratch = std::make_unique<us::RefineBatch>();
   refine_block(O, camera_at(r, 0), r.form, end - begin, r.u.data + begin, r.v.data + begin,
                r.tolerance, r.max_steps,
-               {X + begin, Y + begin, Z + begin, residual + begin, steps + begin}, *scratch);
+               {out.X + begin, out.Y + begin, out.Z + begin, out.residual + begin, out.steps + begin},
+               *scratch);
 }
 
 template <us::Orientation O>
-void refine_range(const RefineRequest& r, std::size_t begin, std::size_t end, double* X,
-                  double* Y, double* Z, double* residual, double* steps) {
+void refine_range(const RefineRequest& r, std::size_t begin, std::size_t end,
+                  const us::RefineOutputs& out) {
   const bool single = single_camera(r);
   const us::Parameters shared = camera_at(r, 0);
   for (std::size_t i = begin; i < end; ++i) {
     const us::Parameters m = single ? shared : camera_at(r, i);
     const us::RefinedLift lift =
         us::refined_lift<O>(m, r.form, r.u.at(i), r.v.at(i), r.tolerance, r.max_steps);
-    X[i] = lift.point.x;
-    Y[i] = lift.point.y;
-    Z[i] = lift.point.z;
-    residual[i] = lift.residual;
-    steps[i] = static_cast<double>(lift.steps);
+    out.put(i, lift.point, lift.residual, lift.steps);
   }
 }
 
@@ -65,11 +62,12 @@ void refine_range(const RefineRequest& r, std::size_t begin, std::size_t end, do
 void refine_lift(const RefineRequest& r, double* X, double* Y, double* Z, double* residual,
                  double* steps) {
   const bool batched = single_camera(r) && r.u.stride == 1 && r.v.stride == 1;
+  const us::RefineOutputs out{X, Y, Z, residual, steps};
   parallel_for(r.n, r.threads, [&](std::size_t begin, std::size_t end) {
     const auto range = r.orientation == us::kDirect
                            ? (batched ? refine_block_range<us::kDirect> : refine_range<us::kDirect>)
                            : (batched ? refine_block_range<us::kMirrored> : refine_range<us::kMirrored>);
-    range(r, begin, end, X, Y, Z, residual, steps);
+    range(r, begin, end, out);
   });
 }
 

@@ -26,7 +26,7 @@ struct RefineRequest {
   Numbers u, v;
   double tolerance;
   std::uint64_t max_steps;
-  unsigned threads;  // at least 1
+  unsigned threads;  // 0: one per processor
 };
 
 // Writes n values into each output; the steps as doubles.

@@ -49,7 +49,7 @@ Problem exact_problem(const Vector9& camera, const std::vector<Pose>& poses, dou
   p.views = static_cast<int>(poses.size());
   p.width = 1280, p.height = 960;
   p.initial.fill(std::nan(""));
-  const auto m = camera_of(camera.data());
+  const auto m = unified_sphere::parameters_from_numbers(camera.data());
   std::mt19937_64 rng(seed);
   std::normal_distribution<double> gauss(0.0, noise);
   for (int v = 0; v < p.views; ++v)
@@ -237,7 +237,7 @@ TEST(InitialGuess, BoardLinesAreTheGridsRowsAndColumns) {
 // For xi = 1 and no distortion the closed form is exact.
 TEST(InitialGuess, LineFocalLengthIsExactForXiOne) {
   const Vector9 camera = {1.0, 0, 0, 0, 0, 300, 300, 320, 240};
-  const auto m = camera_of(camera.data());
+  const auto m = unified_sphere::parameters_from_numbers(camera.data());
   const auto board = grid_board();
   const auto g = board_geometry(board);
   for (const Pose& pose : some_poses(4)) {

@@ -12,7 +12,7 @@
 
 #include "dioptre/CataCamera.h"
 #include "meridian/OmniLines.h"
-#include "camera_numbers.h"
+#include "camera/parameters.h"
 #include "rectify_map.h"
 
 namespace {
@@ -127,7 +127,7 @@ TEST_P(RectifyMap, AgreesWithTheDefinitionsAndTheClassesProjection) {
     view.rows = 60, view.cols = 80;
     const auto vis = kernels::Visibility::of(p[1], p[2], cs.image_rows, cs.image_cols);
     std::vector<double> u(view.rows * view.cols), v(u.size());
-    kernels::rectify_map(kernels::camera_from_numbers(c.p),
+    kernels::rectify_map(unified_sphere::parameters_from_numbers(c.p),
                          cs.mirrored ? unified_sphere::kMirrored : unified_sphere::kDirect, view,
                          vis, 3, u.data(), v.data());
 
@@ -240,10 +240,10 @@ TEST(RectifyMapThreads, EveryThreadCountGivesTheSameBits) {
     ASSERT_TRUE(kernels::invert(kernels::from_column_major(Rc), view.r_inv));
     const auto vis = kernels::Visibility::of(p[1], p[2], 480, 640);
     std::vector<double> u1(257 * 301), v1(u1.size()), un(u1.size()), vn(u1.size());
-    kernels::rectify_map(kernels::camera_from_numbers(p), unified_sphere::kDirect, view, vis, 1,
+    kernels::rectify_map(unified_sphere::parameters_from_numbers(p), unified_sphere::kDirect, view, vis, 1,
                          u1.data(), v1.data());
     for (unsigned threads : {2u, 7u, 64u}) {
-      kernels::rectify_map(kernels::camera_from_numbers(p), unified_sphere::kDirect, view, vis,
+      kernels::rectify_map(unified_sphere::parameters_from_numbers(p), unified_sphere::kDirect, view, vis,
                            threads, un.data(), vn.data());
       EXPECT_EQ(0, std::memcmp(u1.data(), un.data(), u1.size() * sizeof(double)));
       EXPECT_EQ(0, std::memcmp(v1.data(), vn.data(), v1.size() * sizeof(double)));
