@@ -137,30 +137,30 @@ inline std::string copy_text(const mxArray* array, std::size_t length) {
   return buffer;
 }
 
-template <>
-class single_loader<string_arg> {
- public:
-  single_loader(const string_arg& decl, const mxArray* array) {
-    if (!mxIsChar(array)) string_error(decl.name);
-    text_ = copy_text(array, mxGetN(array));  // a string ends at its first NUL
+// The characters of a text argument, NULs included; `text` hands them on up
+// to the first NUL, `whole_text` whole.
+class text_loader {
+ protected:
+  text_loader(const char* name, const mxArray* array) {
+    if (!mxIsChar(array)) string_error(name);
+    text_ = copy_text(array, mxGetN(array));
   }
-  const char* value() const { return text_.c_str(); }
-
- private:
   std::string text_;
 };
 
 template <>
-class single_loader<whole_string_arg> {
+class single_loader<string_arg> : text_loader {
  public:
-  single_loader(const whole_string_arg& decl, const mxArray* array) {
-    if (!mxIsChar(array)) string_error(decl.name);
-    text_ = copy_text(array, mxGetN(array));
-  }
-  const std::string& value() const { return text_; }
+  single_loader(const string_arg& decl, const mxArray* array) : text_loader(decl.name, array) {}
+  const char* value() const { return text_.c_str(); }
+};
 
- private:
-  std::string text_;
+template <>
+class single_loader<whole_string_arg> : text_loader {
+ public:
+  single_loader(const whole_string_arg& decl, const mxArray* array)
+      : text_loader(decl.name, array) {}
+  const std::string& value() const { return text_; }
 };
 
 // ---- vectorised form ---------------------------------------------------

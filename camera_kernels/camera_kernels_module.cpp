@@ -60,6 +60,11 @@ std::size_t to_size(double x) {
   return static_cast<std::size_t>(x);
 }
 
+// CataCamera's sphere (mirrored 0) or OmniLines' (mirrored 1).
+us::Orientation orientation_of(double mirrored) {
+  if (!(mirrored == 0.0 || mirrored == 1.0)) fail("mirrored must be 0 or 1");
+  return mirrored == 1.0 ? us::kMirrored : us::kDirect;
+}
 
 void refine_lift(block<double> xi, block<double> k1, block<double> k2, block<double> p1,
                  block<double> p2, block<double> gamma1, block<double> gamma2, block<double> u0,
@@ -71,8 +76,7 @@ void refine_lift(block<double> xi, block<double> k1, block<double> k2, block<dou
   const char* names[9] = {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"};
   for (int k = 0; k < 9; ++k) r.camera[k] = per_pixel(*camera[k], u, names[k]);
 
-  if (!(mirrored == 0.0 || mirrored == 1.0)) fail("mirrored must be 0 or 1");
-  r.orientation = mirrored == 1.0 ? us::kMirrored : us::kDirect;
+  r.orientation = orientation_of(mirrored);
   const std::string f = text_of(form);
   if (f == "sphere") r.form = us::LiftForm::kSphere;
   else if (f == "projective") r.form = us::LiftForm::kProjective;
@@ -116,7 +120,7 @@ void map(const char* mode_name, block<double> Knew, block<double> out_size, bloc
     fail("out_size must be [rows cols], two positive integers");
   view.rows = to_size(out_size.data[0]);
   view.cols = to_size(out_size.data[1]);
-  if (!(mirrored == 0.0 || mirrored == 1.0)) fail("mirrored must be 0 or 1");
+  const us::Orientation orientation = orientation_of(mirrored);
 
   std::size_t image_rows = 0, image_cols = 0;
   if (image_size.count() != 0) {
@@ -133,8 +137,7 @@ void map(const char* mode_name, block<double> Knew, block<double> out_size, bloc
   out.will_make<double>(2, {view.rows, view.cols});
   double* u = out.make<double>({view.rows, view.cols});
   double* v = out.make<double>({view.rows, view.cols});
-  kernels::rectify_map(camera, mirrored == 1.0 ? unified_sphere::kMirrored : unified_sphere::kDirect,
-                       view, visibility, workers, u, v);
+  kernels::rectify_map(camera, orientation, view, visibility, workers, u, v);
 }
 
 using image_classes = array_view<std::uint8_t, std::uint16_t, float, double>;
