@@ -33,15 +33,13 @@ struct ParameterJacobian {
 //   ∂u/∂p1 = gamma1·2·mx·my,  ∂v/∂p1 = gamma2·(r² + 2·my²),
 //   ∂u/∂p2 = gamma1·(r² + 2·mx²),  ∂v/∂p2 = gamma2·2·mx·my,
 //   ∂u/∂gamma1 = distorted mx,  ∂v/∂gamma2 = distorted my,  ∂u/∂u0 = ∂v/∂v0 = 1,
-// where r² = mx² + my² here is the squared radius on the plane.  The point
-// part is that of project_with_jacobian.
+// where r² = mx² + my² here is the squared radius on the plane.  The pixel
+// and the point part are project_with_jacobian's (chained_jacobian).
 template <class Model>
 inline ParameterJacobian project_with_parameter_jacobian(const Model& m, double x, double y,
                                                          double z) {
   const UndistortedJacobian w = undistorted_with_jacobian(m, x, y, z);
   const double mx = w.mx, my = w.my;
-  const double dmxdx = w.dmxdx, dmydx = w.dmydx, dmydy = w.dmydy;
-  const double dmxdz = w.dmxdz, dmydz = w.dmydz;
   const double dmxdxi = -mx * w.r * w.s;
   const double dmydxi = -my * w.r * w.s;
 
@@ -51,9 +49,10 @@ inline ParameterJacobian project_with_parameter_jacobian(const Model& m, double 
   const double rho2 = mx * mx + my * my;
   const double cross = 2.0 * mx * my;
 
+  const ProjectionJacobian p = chained_jacobian(m, w, mxd, myd, d.dxdmx, d.dxdmy, d.dydmy);
   ParameterJacobian j;
-  j.u = m.gamma1 * mxd + m.u0;
-  j.v = m.gamma2 * myd + m.v0;
+  j.u = p.u;
+  j.v = p.v;
 
   double* du = j.du_dparameter;
   double* dv = j.dv_dparameter;
@@ -76,12 +75,8 @@ inline ParameterJacobian project_with_parameter_jacobian(const Model& m, double 
   du[kV0] = 0.0;
   dv[kV0] = 1.0;
 
-  j.du_dpoint[0] = m.gamma1 * (d.dxdmx * dmxdx + d.dxdmy * dmydx);
-  j.dv_dpoint[0] = m.gamma2 * (d.dxdmy * dmxdx + d.dydmy * dmydx);
-  j.du_dpoint[1] = m.gamma1 * (d.dxdmx * dmydx + d.dxdmy * dmydy);
-  j.dv_dpoint[1] = m.gamma2 * (d.dxdmy * dmydx + d.dydmy * dmydy);
-  j.du_dpoint[2] = m.gamma1 * (d.dxdmx * dmxdz + d.dxdmy * dmydz);
-  j.dv_dpoint[2] = m.gamma2 * (d.dxdmy * dmxdz + d.dydmy * dmydz);
+  j.du_dpoint[0] = p.dudx, j.du_dpoint[1] = p.dudy, j.du_dpoint[2] = p.dudz;
+  j.dv_dpoint[0] = p.dvdx, j.dv_dpoint[1] = p.dvdy, j.dv_dpoint[2] = p.dvdz;
   return j;
 }
 

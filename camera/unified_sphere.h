@@ -285,6 +285,27 @@ inline UndistortedJacobian undistorted_with_jacobian(const Model& m, double x, d
   return u;
 }
 
+// The pixel of the distorted point (mxd, myd) with its Jacobian with respect
+// to P, J = diag(gamma1, gamma2)·D·M: D = [dxdmx, dxdmy; dxdmy, dydmy] the
+// distortion's Jacobian and M that of the undistorted point, from w.
+template <class Model>
+inline ProjectionJacobian chained_jacobian(const Model& m, const UndistortedJacobian& w, double mxd,
+                                           double myd, double dxdmx, double dxdmy, double dydmy) {
+  const double dmxdx = w.dmxdx, dmydx = w.dmydx, dmxdy = w.dmydx, dmydy = w.dmydy;
+  const double dmxdz = w.dmxdz, dmydz = w.dmydz;
+  const double dydmx = dxdmy;
+  ProjectionJacobian j;
+  j.u = m.gamma1 * mxd + m.u0;
+  j.v = m.gamma2 * myd + m.v0;
+  j.dudx = m.gamma1 * (dxdmx * dmxdx + dxdmy * dmydx);
+  j.dvdx = m.gamma2 * (dydmx * dmxdx + dydmy * dmydx);
+  j.dudy = m.gamma1 * (dxdmx * dmxdy + dxdmy * dmydy);
+  j.dvdy = m.gamma2 * (dydmx * dmxdy + dydmy * dmydy);
+  j.dudz = m.gamma1 * (dxdmx * dmxdz + dxdmy * dmydz);
+  j.dvdz = m.gamma2 * (dydmx * dmxdz + dydmy * dmydz);
+  return j;
+}
+
 // space2plane with the Jacobian, direct orientation: the pixel through the
 // reciprocal s = 1 / (z + xi·r), and J = diag(gamma1, gamma2)·D·M with M the
 // Jacobian of (mx, my) with respect to P (t = s² / r):
@@ -296,32 +317,9 @@ inline UndistortedJacobian undistorted_with_jacobian(const Model& m, double x, d
 template <class Model>
 inline ProjectionJacobian project_with_jacobian(const Model& m, double x, double y, double z) {
   const UndistortedJacobian w = undistorted_with_jacobian(m, x, y, z);
-  const double mx = w.mx, my = w.my;
-  const double dmxdx = w.dmxdx, dmydx = w.dmydx, dmxdy = w.dmydx, dmydy = w.dmydy;
-  const double dmxdz = w.dmxdz, dmydz = w.dmydz;
-
-  double mxd = mx, myd = my;
-  double dxdmx = 1.0, dxdmy = 0.0, dydmx = 0.0, dydmy = 1.0;
-  if (!m.distortion_free) {
-    const DistortionJacobian dj = displacement_jacobian(m, mx, my);
-    mxd = mx + dj.dx;
-    myd = my + dj.dy;
-    dxdmx = dj.dxdmx;
-    dxdmy = dj.dxdmy;
-    dydmx = dj.dxdmy;
-    dydmy = dj.dydmy;
-  }
-
-  ProjectionJacobian j;
-  j.u = m.gamma1 * mxd + m.u0;
-  j.v = m.gamma2 * myd + m.v0;
-  j.dudx = m.gamma1 * (dxdmx * dmxdx + dxdmy * dmydx);
-  j.dvdx = m.gamma2 * (dydmx * dmxdx + dydmy * dmydx);
-  j.dudy = m.gamma1 * (dxdmx * dmxdy + dxdmy * dmydy);
-  j.dvdy = m.gamma2 * (dydmx * dmxdy + dydmy * dmydy);
-  j.dudz = m.gamma1 * (dxdmx * dmxdz + dxdmy * dmydz);
-  j.dvdz = m.gamma2 * (dydmx * dmxdz + dydmy * dmydz);
-  return j;
+  if (m.distortion_free) return chained_jacobian(m, w, w.mx, w.my, 1.0, 0.0, 1.0);
+  const DistortionJacobian d = displacement_jacobian(m, w.mx, w.my);
+  return chained_jacobian(m, w, w.mx + d.dx, w.my + d.dy, d.dxdmx, d.dxdmy, d.dydmy);
 }
 
 // reprojectionDist: pixel distance between the projections of two points.
