@@ -449,15 +449,11 @@ def board_views():
     return pixels, views, corners, board
 
 
-def columns(rows):
-    return doubles((len(rows), len(rows[0])), [r[j] for j in range(len(rows[0])) for r in rows])
-
-
 def calibrate_call(pixels, views, corners, board, image_size=(640, 480), fixed=(0,) * 9,
                    initial=(float("nan"),) * 9, options=(1, 0), nlhs=7):
     column = lambda values: doubles((len(values), 1), values) if values else doubles((0, 0), [])
-    return call(0, nlhs, columns(pixels) if pixels else doubles((0, 2), []), column(views), column(corners),
-                columns(board), doubles((1, 2), list(image_size)), doubles((1, 9), list(fixed)),
+    return call(0, nlhs, matrix(pixels) if pixels else doubles((0, 2), []), column(views), column(corners),
+                matrix(board), doubles((1, 2), list(image_size)), doubles((1, 9), list(fixed)),
                 doubles((1, 9), list(initial)), doubles((1, 2), list(options)))
 
 
