@@ -27,37 +27,34 @@ if(FLAVOUR STREQUAL "octave")
 endif()
 
 # bench/calibration.m compares CataCamera.calibrate with OpenCV's omnidir
-# calibration when OpenCV's contrib modules are installed (Debian's
-# libopencv-contrib-dev has no CMake package file: header and libraries are
-# looked up directly).
+# calibration, and the rectification kernels are compared with the omnidir
+# module's maps and remapping, when OpenCV's contrib modules
+# (libopencv-contrib-dev, a developer's dependency) are installed. Debian's
+# package has no CMake package file: header and libraries are looked up
+# directly. `make bench` runs each comparison that was built.
 if(FLAVOUR STREQUAL "octave")
   find_path(OMNIDIR_INCLUDE_DIR opencv2/ccalib/omnidir.hpp PATH_SUFFIXES opencv4)
   find_library(OPENCV_CCALIB opencv_ccalib)
   find_library(OPENCV_CORE opencv_core)
+  find_library(OPENCV_IMGPROC opencv_imgproc)
   if(OMNIDIR_INCLUDE_DIR AND OPENCV_CCALIB AND OPENCV_CORE)
     add_executable(bench_omnidir EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_omnidir.cpp)
     target_include_directories(bench_omnidir SYSTEM PRIVATE ${OMNIDIR_INCLUDE_DIR})
     target_link_libraries(bench_omnidir PRIVATE ${OPENCV_CCALIB} ${OPENCV_CORE})
     set_target_properties(bench_omnidir PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     add_dependencies(bench_tools bench_omnidir)
+    if(OPENCV_IMGPROC)
+      add_executable(bench_rectify_opencv EXCLUDE_FROM_ALL
+                     ${CMAKE_SOURCE_DIR}/bench/bench_rectify_opencv.cpp)
+      target_include_directories(bench_rectify_opencv SYSTEM PRIVATE ${OMNIDIR_INCLUDE_DIR})
+      target_link_libraries(bench_rectify_opencv PRIVATE camera_kernels_core ${OPENCV_CCALIB}
+                            ${OPENCV_IMGPROC} ${OPENCV_CORE})
+      set_target_properties(bench_rectify_opencv PROPERTIES
+                            RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+      add_dependencies(bench_tools bench_rectify_opencv)
+    endif()
   endif()
-endif()
-
-# The rectification kernels against OpenCV's omnidir module, when its
-# development files (libopencv-contrib-dev, a developer's dependency) are
-# installed (looked up above); `make bench` runs it when it was built.
-if(FLAVOUR STREQUAL "octave")
-  find_library(OPENCV_IMGPROC opencv_imgproc)
-  if(OMNIDIR_INCLUDE_DIR AND OPENCV_CCALIB AND OPENCV_IMGPROC AND OPENCV_CORE)
-    add_executable(bench_rectify_opencv EXCLUDE_FROM_ALL
-                   ${CMAKE_SOURCE_DIR}/bench/bench_rectify_opencv.cpp)
-    target_include_directories(bench_rectify_opencv SYSTEM PRIVATE ${OMNIDIR_INCLUDE_DIR})
-    target_link_libraries(bench_rectify_opencv PRIVATE camera_kernels_core ${OPENCV_CCALIB}
-                          ${OPENCV_IMGPROC} ${OPENCV_CORE})
-    set_target_properties(bench_rectify_opencv PROPERTIES
-                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-    add_dependencies(bench_tools bench_rectify_opencv)
-  else()
+  if(NOT TARGET bench_rectify_opencv)
     message(STATUS "OpenCV's omnidir module not found: make bench leaves out the comparison with it")
   endif()
 endif()
