@@ -37,16 +37,13 @@ if(OCTAVE_HOST)
     list(APPEND octave_environment LD_PRELOAD=${asan_runtime}
                 ASAN_OPTIONS=detect_leaks=0:malloc_context_size=2)
   endif()
+  file(GLOB octave_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/octave/test_*.m)
   # Each module's help file goes beside the module, where `help` finds it
   # while the module runs; its tests join the suite.
   foreach(module dioptre meridian sampler camera_calibration camera_kernels)
     configure_file(${module}/${module}.m ${CMAKE_BINARY_DIR}/${module}.m COPYONLY)
+    list(APPEND octave_tests ${CMAKE_SOURCE_DIR}/${module}/${module}.m)
   endforeach()
-  file(GLOB octave_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/octave/test_*.m)
-  list(APPEND octave_tests ${CMAKE_SOURCE_DIR}/dioptre/dioptre.m ${CMAKE_SOURCE_DIR}/meridian/meridian.m
-       ${CMAKE_SOURCE_DIR}/sampler/sampler.m
-       ${CMAKE_SOURCE_DIR}/camera_calibration/camera_calibration.m
-       ${CMAKE_SOURCE_DIR}/camera_kernels/camera_kernels.m)
   foreach(file IN LISTS octave_tests)
     get_filename_component(name ${file} NAME_WE)
     if(NOT name MATCHES "^test_")
