@@ -241,7 +241,7 @@ classdef UnifiedSphereCamera < handle
     function [mu, mv] = rectify_map (obj, mode, Knew, out_size, varargin)
       % [mu, mv] = cam.rectify_map (mode, Knew, out_size, R, ...): the source
       % pixel of every pixel of a rectified view (see help CataCamera).
-      [mu, mv] = camera_rectify_map (obj, obj.holds_camera (), mode, Knew, out_size, varargin);
+      [mu, mv] = camera_rectify_map (obj, mode, Knew, out_size, varargin);
     end
 
     function out = remap (obj, img, mu, mv, varargin)
@@ -251,17 +251,17 @@ classdef UnifiedSphereCamera < handle
 
     function out = rectify (obj, img, mode, Knew, out_size, varargin)
       % out = cam.rectify (img, mode, Knew, out_size, R, ...): a rectified view of img.
-      out = camera_rectify (obj, obj.holds_camera (), 'rectify', img, mode, Knew, out_size, varargin);
+      out = camera_rectify (obj, 'rectify', img, mode, Knew, out_size, varargin);
     end
 
     function [out, Knew] = panorama (obj, img, varargin)
       % [out, Knew] = cam.panorama (img, 'Width', w, 'Elevation', [lo hi], ...)
-      [out, Knew] = camera_panorama (obj, obj.holds_camera (), img, varargin);
+      [out, Knew] = camera_panorama (obj, img, varargin);
     end
 
     function [out, Knew] = perspective (obj, img, varargin)
       % [out, Knew] = cam.perspective (img, 'FieldOfView', deg, 'Size', [rows cols], ...)
-      [out, Knew] = camera_perspective (obj, obj.holds_camera (), img, varargin);
+      [out, Knew] = camera_perspective (obj, img, varargin);
     end
   end
 

@@ -1,11 +1,11 @@
-function [mu, mv] = view_map (cam, live, method, mode, Knew, out_size, R, image_size, threads)
-% [mu, mv] = view_map (CAM, LIVE, METHOD, MODE, KNEW, OUT_SIZE, R, IMAGE_SIZE, THREADS)
+function [mu, mv] = view_map (cam, method, mode, Knew, out_size, R, image_size, threads)
+% [mu, mv] = view_map (CAM, METHOD, MODE, KNEW, OUT_SIZE, R, IMAGE_SIZE, THREADS)
 %
 % The rectification map of a view of camera CAM (see kernel_camera), made by
 % module camera_kernels: MU and MV of size OUT_SIZE, the source pixel of
 % every output pixel, NaN where the view's direction has no image.
 
-  [p, mirrored] = kernel_camera (cam, live, method);
+  [p, mirrored] = kernel_camera (cam, method);
   if (isstring (mode) && isscalar (mode))
     mode = char (mode);
   end
