@@ -73,12 +73,6 @@
 %!  u = reshape (u, out_size);  v = reshape (v, out_size);  edge = reshape (edge, out_size);
 %!endfunction
 
-%!function R = rotation (axis, angle)
-%!  n = axis / norm (axis);
-%!  N = [0 -n(3) n(2); n(3) 0 -n(1); -n(2) n(1) 0];
-%!  R = eye (3) + sin (angle) * N + (1 - cos (angle)) * N * N;
-%!endfunction
-
 ## Every mode, on cameras with xi below, at and above 1, with and without
 ## distortion, both orientations, with a rotation, with and without the image
 ## size: within 1e-9 px wherever the model has an image, NaN exactly where it
@@ -96,7 +90,7 @@
 %!          "longlat",       [W/pi 0 0; 0 H/(2*pi) 0; 0 0 1];
 %!          "stereographic", [20 0 W/2; 0 20 H/2; 0 0 1];
 %!          "stereographic", [10 1 W/2; 0 12 H/2; 0 0 1]};
-%! rotations = {eye(3), rotation([1 2 2], 0.4), rotation([0 1 0], pi/2)};
+%! rotations = {eye(3), rotation_matrix(0.4 * [1 2 2] / 3), rotation_matrix([0 pi/2 0])};
 %! seen_finite = 0;  seen_nan = 0;
 %! for c = 1:numel (cameras)
 %!   p = cameras{c};
