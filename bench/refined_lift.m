@@ -43,9 +43,9 @@ n = numel (u);
 p = [0.9 -0.3 0.1 1e-3 1e-3 300 300 320 240];
 q = num2cell (p);
 calib_file = [tempname() ".dat"];
-fid = fopen (calib_file, "w");
-fwrite (fid, [p(1:5) 0 p(6:9) 0 0 0 width height], "double", 0, "ieee-le");
-fclose (fid);
+names = {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"};
+named = [names; q];
+CataCamera.write_calibration (calib_file, named{:}, "image_size", [width height]);
 unwind_protect
   cata = CataCamera (calib_file);
   omni = OmniLines (q{:});

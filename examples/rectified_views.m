@@ -11,7 +11,7 @@ function png_file = rectified_views (output_dir)
 % panorama and perspective methods (map and remap in module
 % camera_kernels, all threads).  Prints the time per output pixel of each
 % and writes the four images into OUTPUT_DIR/rectified_views.png, whose name
-% it returns.  examples/demo.m calls it.
+% it returns.  make demo and tests/octave/test_rectify.m call it.
 
   here = fileparts (mfilename ('fullpath'));
   if (isempty (which ('CataCamera')))
@@ -25,9 +25,9 @@ function png_file = rectified_views (output_dir)
   end
 
   calib_file = fullfile (output_dir, 'rectified_views.dat');
-  fid = fopen (calib_file, 'w');
-  fwrite (fid, [0.9 -0.05 0.01 1e-3 -1e-3 0 180 180 320 240 0 0 0 640 480], 'double', 0, 'ieee-le');
-  fclose (fid);
+  CataCamera.write_calibration (calib_file, 'xi', 0.9, 'k1', -0.05, 'k2', 0.01, 'p1', 1e-3, 'p2', -1e-3, ...
+                                'gamma1', 180, 'gamma2', 180, 'u0', 320, 'v0', 240, ...
+                                'image_size', [640 480]);
   cam = CataCamera (calib_file);
   img = render_scene (cam, 480, 640);
 
