@@ -6,7 +6,7 @@
 ##
 ## Eight synthetic checkerboard sets (15 to 25 views, 640 x 480 to
 ## 2448 x 2048, xi 0.8 to 2.4, Gaussian corner noise 0.2 to 1 px, one set with
-## 2 % gross outliers), rendered by tests/octave/synthetic_views.  Each
+## 2 % gross outliers), rendered by tests/octave/outlier_views.  Each
 ## calibration is timed as a user calls it (CataCamera.calibrate from Octave,
 ## the peer's calibrate from C++), best of three, in this one process and its
 ## children, pinned by the caller to one core.  Printed per set: the times and
@@ -36,21 +36,6 @@ sets = {
   "xi 2.0",     [2.0 -0.08 0.02 5e-4 5e-4 900 900 1024 768],         [2048 1536], 20, 0.8, 100, 0,    7
   "xi 2.4",     [2.4 -0.05 0.01 1e-3 1e-3 1000 1000 1224 1024],      [2448 2048], 20, 1.0, 100, 0,    8
 };
-
-function [points, board, outlier, clean] = data_set (p, image_size, nviews, noise, seed, field, fraction)
-  [points, board, ~, ~, clean] = synthetic_views (p, image_size, nviews, noise, seed, field);
-  outlier = cell (1, nviews);
-  rand ("seed", seed + 1000);
-  for v = 1:nviews
-    seen = find (! isnan (points{v}(:, 1)));
-    pick = seen(rand (numel (seen), 1) < fraction);
-    angle = 2 * pi * rand (numel (pick), 1);
-    size_px = 8 + 22 * rand (numel (pick), 1);
-    points{v}(pick, :) += [size_px .* cos(angle), size_px .* sin(angle)];
-    outlier{v} = false (rows (board), 1);
-    outlier{v}(pick) = true;
-  endfor
-endfunction
 
 function write_set (file, points, board, image_size)
   fid = fopen (file, "w");
@@ -85,7 +70,7 @@ calib_file = [tempname() ".dat"];
 peer_file = [tempname() ".dat"];
 for s = 1:rows (sets)
   [name, p, image_size, nviews, noise, field, fraction, seed] = sets{s, :};
-  [points, board, outlier, clean] = data_set (p, image_size, nviews, noise, seed, field, fraction);
+  [points, board, outlier, clean] = outlier_views (p, image_size, nviews, noise, seed, field, fraction);
   inlier = cellfun (@(uv, o) ! isnan (uv(:, 1)) & ! o, points, outlier, "UniformOutput", false);
 
   best = Inf;

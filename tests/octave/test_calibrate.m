@@ -1,22 +1,8 @@
 ## CataCamera.calibrate on synthetic views rendered here from the model's
-## formulas (synthetic_views): the fit reaches the optimum, its standard
-## deviations cover the truth, wrong corners are found, the file and the
-## camera hold the estimate; options, determinism and bad input.
-
-%!function [points, board, outlier, clean] = data_set (p, image_size, nviews, noise, seed, field, fraction)
-%!  [points, board, ~, ~, clean] = synthetic_views (p, image_size, nviews, noise, seed, field);
-%!  outlier = cell (1, nviews);
-%!  rand ("seed", seed + 1000);
-%!  for v = 1:nviews
-%!    seen = find (! isnan (points{v}(:, 1)));
-%!    pick = seen(rand (numel (seen), 1) < fraction);
-%!    angle = 2 * pi * rand (numel (pick), 1);
-%!    size_px = 8 + 22 * rand (numel (pick), 1);
-%!    points{v}(pick, :) += [size_px .* cos(angle), size_px .* sin(angle)];
-%!    outlier{v} = false (rows (board), 1);
-%!    outlier{v}(pick) = true;
-%!  endfor
-%!endfunction
+## formulas (synthetic_views, with wrong corners from outlier_views): the fit
+## reaches the optimum, its standard deviations cover the truth, wrong
+## corners are found, the file and the camera hold the estimate; options,
+## determinism and bad input.
 
 %!function values = file_values (file)
 %!  fid = fopen (file, "r");
@@ -43,7 +29,7 @@
 %! };
 %! for k = 1:rows (sets)
 %!   [name, p, image_size, nviews, noise, field, fraction, seed] = sets{k, :};
-%!   [points, board, outlier, clean] = data_set (p, image_size, nviews, noise, seed, field, fraction);
+%!   [points, board, outlier, clean] = outlier_views (p, image_size, nviews, noise, seed, field, fraction);
 %!   file = [tempname() ".dat"];
 %!   [cam, report] = CataCamera.calibrate (points, board, image_size, file);
 %!   estimate = as_vector (report.parameters);
@@ -94,14 +80,14 @@
 ## and Robust off every seen corner is an inlier and the fit is dragged.
 %!test
 %! p = [1.2 -0.1 0.02 1e-3 -1e-3 500 505 640 480];
-%! [points, board] = data_set (p, [1280 960], 12, 0.5, 11, 80, 0);
+%! [points, board] = outlier_views (p, [1280 960], 12, 0.5, 11, 80, 0);
 %! f1 = [tempname() ".dat"];
 %! f2 = [tempname() ".dat"];
 %! [~, robust] = CataCamera.calibrate (points, board, [1280 960], f1);
 %! [~, plain] = CataCamera.calibrate (points, board, [1280 960], f2, "Robust", false);
 %! assert (all (vertcat (robust.inliers{:}) == ! isnan (vertcat (points{:})(:, 1))));
 %! assert (as_vector (robust.parameters), as_vector (plain.parameters), 1e-4 * as_vector (plain.sigma));
-%! [points, board, outlier] = data_set (p, [1280 960], 12, 0.5, 11, 80, 0.02);
+%! [points, board, outlier] = outlier_views (p, [1280 960], 12, 0.5, 11, 80, 0.02);
 %! [~, dragged] = CataCamera.calibrate (points, board, [1280 960], f2, "robust", 0);
 %! assert (isequal (vertcat (dragged.inliers{:}), ! isnan (vertcat (points{:})(:, 1))));
 %! assert (dragged.rms > 2 * robust.rms);
@@ -111,7 +97,7 @@
 ## Fix holds values exactly, with sigma 0; Initial sets the start.
 %!test
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = data_set (p, [640 480], 8, 0.3, 12, 70, 0);
+%! [points, board] = outlier_views (p, [640 480], 8, 0.3, 12, 70, 0);
 %! file = [tempname() ".dat"];
 %! cases = {
 %!   {"Fix", {"p1", "p2"}},                                        [4 5],   [0 0]
@@ -137,7 +123,7 @@
 ## The same input gives the same bytes.
 %!test
 %! p = [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512];
-%! [points, board] = data_set (p, [1280 1024], 10, 0.5, 13, 95, 0.02);
+%! [points, board] = outlier_views (p, [1280 1024], 10, 0.5, 13, 95, 0.02);
 %! f1 = [tempname() ".dat"];
 %! f2 = [tempname() ".dat"];
 %! [~, r1] = CataCamera.calibrate (points, board, [1280 1024], f1);
@@ -151,7 +137,7 @@
 ## names it; the others are calibrated.
 %!test
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = data_set (p, [640 480], 8, 0.3, 12, 70, 0);
+%! [points, board] = outlier_views (p, [640 480], 8, 0.3, 12, 70, 0);
 %! seen = find (! isnan (points{3}(:, 1)));
 %! points{3}(seen(4:end), :) = NaN;
 %! points{6}(:) = NaN;
@@ -171,9 +157,9 @@
 ## existing file keeps its bytes).
 %!test
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = data_set (p, [640 480], 6, 0.3, 14, 70, 0);
+%! [points, board] = outlier_views (p, [640 480], 6, 0.3, 14, 70, 0);
 %! narrow_p = [0.8 -0.05 0.01 1e-3 -1e-3 1800 1810 320 240];
-%! [narrow, narrow_board] = data_set (narrow_p, [640 480], 15, 0.3, 1, 12, 0);
+%! [narrow, narrow_board] = outlier_views (narrow_p, [640 480], 15, 0.3, 1, 12, 0);
 %! three = cellfun (@(x) [x, x(:, 1)], points, "UniformOutput", false);
 %! short = points;
 %! short{2} = short{2}(1:end-1, :);
