@@ -24,7 +24,6 @@ addpath (fullfile (here, "..", "tests", "octave"));
 peer = fullfile (build_dir, "bench", "bench_omnidir");
 have_peer = exist (peer, "file") == 2;
 
-names = {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"};
 ## name, parameters, image size, views, noise, field (degrees), outliers, seed
 sets = {
   "narrow 0.8", [0.8 -0.05 0.01 1e-3 -1e-3 720 725 320 240],         [640 480],   15, 0.2, 30,  0,    1
@@ -84,14 +83,9 @@ for s = 1:rows (sets)
   endfor
   total_ours += best;
   rms_ours = rms_over (cam, board, points, inlier, 1:nviews, report.R, report.t);
-  truth_cam_file = [tempname() ".dat"];
-  fid = fopen (truth_cam_file, "w");
-  fwrite (fid, [p(1:5) 0 p(6:9) 0 0 0 image_size], "double", 0, "ieee-le");
-  fclose (fid);
   truth = cell2mat (cellfun (@(uv, c, in) sum ((uv(in, :) - c(in, :)) .^ 2, 2), points, clean, ...
                              inlier, "UniformOutput", false).');
   rms_true = sqrt (mean (truth));
-  delete (truth_cam_file);
   xi_sd = report.sigma.xi;
   ours_text = sprintf ("%.2f / %.4f +- %.4f", p(1), report.parameters.xi, xi_sd);
 
