@@ -66,7 +66,6 @@ total_ours = 0;
 total_peer = 0;
 set_file = [tempname() ".txt"];
 calib_file = [tempname() ".dat"];
-peer_file = [tempname() ".dat"];
 for s = 1:rows (sets)
   [name, p, image_size, nviews, noise, field, fraction, seed] = sets{s, :};
   [points, board, outlier, clean] = outlier_views (p, image_size, nviews, noise, seed, field, fraction);
@@ -104,9 +103,7 @@ for s = 1:rows (sets)
       kept = values(3);
       q = values(4:12);   # xi fx fy cx cy k1 k2 p1 p2
       poses = reshape (values(13:end), 7, kept);
-      fid = fopen (peer_file, "w");
-      fwrite (fid, [q(1) q(6:9) 0 q(2:5) 0 0 0 image_size], "double", 0, "ieee-le");
-      fclose (fid);
+      peer_file = calibration_file (q([1 6:9 2:5]), 0, 0, [0 0 image_size]);
       peer_cam = CataCamera (peer_file);
       R = zeros (3, 3, kept);
       for k = 1:kept
@@ -114,6 +111,7 @@ for s = 1:rows (sets)
       endfor
       rms_peer = rms_over (peer_cam, board, points, inlier, poses(1, :), R, poses(5:7, :));
       clear peer_cam;
+      delete (peer_file);
       total_peer += peer_time;
       peer_text = sprintf ("%.4f (%+.1f)", q(1), (q(1) - p(1)) / xi_sd);
     endif
@@ -123,7 +121,7 @@ for s = 1:rows (sets)
   clear cam;
 endfor
 printf ("%-23s | %9.4f %9.4f %7.2f |\n", "total", total_ours, total_peer, total_peer / total_ours);
-for f = {set_file, calib_file, peer_file}
+for f = {set_file, calib_file}
   if (exist (f{1}, "file"))
     delete (f{1});
   endif
