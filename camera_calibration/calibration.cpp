@@ -79,6 +79,21 @@ std::vector<std::array<double, 2>> residuals_of(const Problem& problem, const Es
 
 double distance(const std::array<double, 2>& r) { return std::hypot(r[0], r[1]); }
 
+// The element at index size / 2 in order (the upper of the two middle ones
+// for an even count); a must not be empty.
+double upper_median(std::vector<double> a) {
+  const auto mid = a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2);
+  std::nth_element(a.begin(), mid, a.end());
+  return *mid;
+}
+
+// The principal point given, or else the centre of the image.
+std::array<double, 2> start_principal_point(const Problem& problem) {
+  const Vector9& g = problem.initial;
+  return {std::isnan(g[7]) ? (problem.width - 1) / 2 : g[7],
+          std::isnan(g[8]) ? (problem.height - 1) / 2 : g[8]};
+}
+
 // 1.4826 times the median absolute residual component: the standard
 // deviation of Gaussian noise, unmoved by a minority of wrong corners (a
 // corner whose projection is not finite counts as one of the largest).
@@ -90,9 +105,7 @@ double robust_sigma(const std::vector<std::array<double, 2>>& r, const std::vect
       a.push_back(std::isfinite(x) ? std::fabs(x) : std::numeric_limits<double>::infinity());
   }
   if (a.empty()) return kLeastSigma;
-  const auto mid = a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2);
-  std::nth_element(a.begin(), mid, a.end());
-  const double s = 1.4826 * *mid;
+  const double s = 1.4826 * upper_median(std::move(a));
   return std::isfinite(s) ? std::max(s, kLeastSigma) : std::numeric_limits<double>::infinity();
 }
 
@@ -121,12 +134,10 @@ int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, co
           bool must_converge) {
   ceres::Problem solver_problem;
 
-  std::vector<bool> view_used(problem.views, false);
   std::vector<std::vector<ViewReprojection::Corner>> by_view(problem.views);
   for (std::size_t i = 0; i < problem.observations.size(); ++i) {
     if (!used[i]) continue;
     const Observation& o = problem.observations[i];
-    view_used[o.view] = true;
     by_view[o.view].push_back(
         {problem.board[o.corner], o.u, o.v, how.weights ? (*how.weights)[i] : 1.0});
   }
@@ -149,7 +160,8 @@ int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, co
   // reduced system is that of the nine parameters.
   auto ordering = std::make_shared<ceres::ParameterBlockOrdering>();
   for (int v = 0; v < problem.views; ++v)
-    if (view_used[v]) ordering->AddElementToGroup(e.poses[v].data(), 0);
+    if (solver_problem.HasParameterBlock(e.poses[v].data()))
+      ordering->AddElementToGroup(e.poses[v].data(), 0);
   ordering->AddElementToGroup(e.parameters.data(), 1);
 
   ceres::Solver::Options o;
@@ -174,10 +186,10 @@ int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, co
 Vector9 start_parameters(const Problem& problem, double xi, double gamma) {
   const Vector9& g = problem.initial;
   auto given = [&](int k, double otherwise) { return std::isnan(g[k]) ? otherwise : g[k]; };
+  const auto centre = start_principal_point(problem);
   return {given(0, xi),    given(1, 0.0),   given(2, 0.0),
           given(3, 0.0),   given(4, 0.0),   given(5, gamma),
-          given(6, gamma), given(7, (problem.width - 1) / 2),
-          given(8, (problem.height - 1) / 2)};
+          given(6, gamma), centre[0],       centre[1]};
 }
 
 // Every view's pose from the directions its corners lift to; false when a
@@ -221,17 +233,14 @@ double closed_form_focal(const Problem& problem, const BoardGeometry& geometry, 
     }
   }
   if (focal.empty()) return std::numeric_limits<double>::quiet_NaN();
-  const auto mid = focal.begin() + static_cast<std::ptrdiff_t>(focal.size() / 2);
-  std::nth_element(focal.begin(), mid, focal.end());
-  return *mid;
+  return upper_median(std::move(focal));
 }
 
 // Stage 1: the best of the starts, refined to convergence.
 Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& iterations) {
   const std::vector<bool> all(problem.observations.size(), true);
   const Vector9& g = problem.initial;
-  const double u0 = std::isnan(g[7]) ? (problem.width - 1) / 2 : g[7];
-  const double v0 = std::isnan(g[8]) ? (problem.height - 1) / 2 : g[8];
+  const auto [u0, v0] = start_principal_point(problem);
   const double focal_xi1 = closed_form_focal(problem, geometry, u0, v0);
   say(problem, format("closed-form focal length at xi = 1: %.2f px", focal_xi1));
 
@@ -311,13 +320,15 @@ std::vector<bool> inliers_of(const std::vector<std::array<double, 2>>& r, double
 // positive, values that are not finite) or when the corners do not follow
 // the model at all: a robust standard deviation above 1 % of the image's
 // diagonal is far beyond any corner detector's error and means views whose
-// rows are not in the board's order, or corners of something else.
-void check_fit(const Problem& problem, const Estimate& e, const std::vector<bool>& used) {
+// rows are not in the board's order, or corners of something else.  R holds
+// the residuals of E.
+void check_fit(const Problem& problem, const Estimate& e,
+               const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used) {
   for (double p : e.parameters)
     if (!std::isfinite(p)) throw CalibrationFailure("Calibration failed: the estimate is not finite");
   if (!(e.parameters[5] > 0 && e.parameters[6] > 0))
     throw CalibrationFailure("Calibration failed: the fit ended at a focal length that is not positive");
-  const double sigma = robust_sigma(residuals_of(problem, e), used);
+  const double sigma = robust_sigma(r, used);
   const double diagonal = std::hypot(problem.width, problem.height);
   if (!(sigma <= 0.01 * diagonal))
     throw CalibrationFailure(
@@ -334,6 +345,7 @@ Result calibrate(const Problem& problem) {
   int iterations = 0;
   Estimate e = best_start(problem, geometry, iterations);
   std::vector<bool> used(problem.observations.size(), true);
+  auto r = residuals_of(problem, e);  // the residuals of e, renewed whenever e changes
 
   if (problem.robust) {
     // The Cauchy loss rho(s) = c²·log(1 + s/c²) by iteratively reweighted
@@ -343,7 +355,6 @@ Result calibrate(const Problem& problem) {
     std::vector<double> weights(problem.observations.size());
     double sigma = 0;
     for (int round = 0; round < kRobustRounds; ++round) {
-      const auto r = residuals_of(problem, e);
       sigma = robust_sigma(r, used);
       const double c2 = kCauchySigmas * kCauchySigmas * sigma * sigma;
       for (std::size_t i = 0; i < r.size(); ++i) {
@@ -354,13 +365,14 @@ Result calibrate(const Problem& problem) {
       robust.weights = &weights;
       robust.max_iterations = kRobustIterations;
       iterations += solve(problem, e, used, robust, true);
+      r = residuals_of(problem, e);
       say(problem, format("robust round %.0f: robust sigma %.4f px", round + 1, sigma));
     }
-    sigma = robust_sigma(residuals_of(problem, e), used);
-    used = inliers_of(residuals_of(problem, e), sigma);
+    sigma = robust_sigma(r, used);
+    used = inliers_of(r, sigma);
     for (int round = 0; round < 3; ++round) {
       iterations += solve(problem, e, used, Solve{}, true);
-      const auto r = residuals_of(problem, e);
+      r = residuals_of(problem, e);
       const auto next = inliers_of(r, robust_sigma(r, std::vector<bool>(r.size(), true)));
       if (next == used) break;
       used = next;
@@ -368,7 +380,7 @@ Result calibrate(const Problem& problem) {
   }
   // Without the robust stages this is the plain fit of stage 1, already converged.
 
-  check_fit(problem, e, used);
+  check_fit(problem, e, r, used);
   Result result;
   result.parameters = e.parameters;
   result.covariance = parameter_covariance(problem, e.parameters, e.poses, used);
@@ -378,7 +390,7 @@ Result calibrate(const Problem& problem) {
     result.rotations.push_back(R);
     result.translations.push_back({pose[3], pose[4], pose[5]});
   }
-  result.residuals = residuals_of(problem, e);
+  result.residuals = std::move(r);
   result.inliers = used;
   result.iterations = iterations;
   return result;
