@@ -352,6 +352,47 @@ classdef CataCamera < UnifiedSphereCamera
       % identifiers catadioptric:calibrate:...; then no file is written.
       [cam, report] = calibrate_camera (varargin{:});
     end
+
+    function [R1, R2] = stereo_rectify (varargin)
+      % [R1, R2] = CataCamera.stereo_rectify (R, t): the rotations of the
+      % rectified views of a rig of two cameras, X2 = R * X1 + t (camera 2's
+      % pose in camera 1's frame, as calibrate_stereo and OpenCV's omnidir
+      % stereo functions give it), for rectify_map, rectify and remap:
+      %   cam1.rectify (img1, 'longlat', Knew, out_size, R1)
+      %   cam2.rectify (img2, 'longlat', Knew, out_size, R2)
+      % with one Knew and out_size for both put every scene point on the
+      % same row of the two views ('perspective' as well, for points in
+      % front of the rectified frames).  Both views look in one frame,
+      % R2 * R = R1, whose x axis is the baseline towards camera 2's centre
+      % -R' * t; its y axis is horizontal in camera 1's frame (camera 1's y
+      % axis for a baseline along its z axis) and its z axis completes it.
+      % These are the R1, R2 of OpenCV's cv::omnidir::stereoRectify (4.5.2
+      % and later) on the same R, t, which has none for a baseline along z.
+      % For a longlat pair Knew = [cols/pi 0 0; 0 rows/pi 0; 0 0 1] gives
+      % the angle from the baseline across the columns, 0 to 180 degrees,
+      % and the epipolar plane's angle down the rows.  R must be a rotation
+      % (R'*R within 1e-6 of eye (3), det (R) > 0) and t three finite
+      % numbers, not all zero; errors catadioptric:arguments.
+      [R1, R2] = stereo_rectification (varargin{:});
+    end
+
+    function [P, err] = triangulate (varargin)
+      % [P, err] = CataCamera.triangulate (cam1, cam2, R, t, uv1, uv2): the
+      % N x 3 points P, in camera 1's frame, seen at the N x 2 pixels uv1 by
+      % camera cam1 and uv2 by cam2 (row k of both one point), of a rig with
+      % X2 = R * X1 + t; err (N x 2) is each point's reprojection error in
+      % pixels in cam1 and cam2.  Each pixel is lifted exactly (lift_sphere
+      % with 'Refine', true) and the midpoint of the rays' closest points
+      % refined by Gauss-Newton steps to the point of least squared
+      % reprojection error in both images.  Rows are NaN in P and err where
+      % the rays are parallel (less than 1e-9 rad apart), where they meet
+      % behind either camera, or where a pixel has no lift or the point no
+      % pixel.  Cameras are CataCamera or OmniLines, one each, in any mix
+      % (an OmniLines' frame is its mirrored sphere's).  Bad arguments are
+      % errors catadioptric:arguments (catadioptric:complex for complex
+      % pixels); R as for stereo_rectify, t may be zero (then every row is NaN).
+      [P, err] = triangulate_points (varargin{:});
+    end
   end
 
   methods (Hidden)
