@@ -58,3 +58,6 @@ if(FLAVOUR STREQUAL "octave")
     message(STATUS "OpenCV's omnidir module not found: make bench leaves out the comparison with it")
   endif()
 endif()
+
+# The comparison of the stereo rectification with OpenCV's, a test.
+include(${CMAKE_CURRENT_LIST_DIR}/stereo_opencv.cmake)
