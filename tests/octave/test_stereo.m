@@ -254,3 +254,26 @@
 %!             "case %d: %s", k, err.message);
 %!   end_try_catch
 %! endfor
+
+## The example of a rig (examples/stereo_rig.m, copied out: the examples
+## folder holds demo.m, which would hide Octave's demo function): the
+## corners' rows agree, the exact corners come back, the noisy ones within
+## a few per cent, and the rectified pair is written side by side.
+%!test
+%! d = tempname ();
+%! mkdir (d);
+%! copyfile (fullfile (getenv ("SOURCE_DIR"), "examples", "stereo_rig.m"), d);
+%! addpath (d);
+%! unwind_protect
+%!   out = evalc ("result = stereo_rig (d);");
+%!   assert (result.row_error < 0.01);
+%!   assert (result.exact_error < 1e-9);
+%!   assert (result.noisy_error > 1e-3 && result.noisy_error < 0.05);
+%!   assert (result.reprojection > 0.05 && result.reprojection < 0.5);
+%!   assert (size (imread (result.png)), [300 1200]);
+%!   assert (! isempty (strfind (out, "rows agree to")));
+%! unwind_protect_cleanup
+%!   rmpath (d);
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (d, "s");
+%! end_unwind_protect
