@@ -102,6 +102,28 @@
 %!   endfor
 %! endfor
 
+## OmniLines, which look along -z of their mirrored spheres' frames: a rig
+## of them (R, -t for the CataCamera rig of the same cameras) rectified
+## with both views turned by 180 degrees about the baseline keeps the
+## corners on one row of its longlat views.
+%!test
+%! Knew = [400/pi 0 0; 0 400/pi 0; 0 0 1];
+%! F = diag ([1 -1 -1]);
+%! for r = 1:2
+%!   [p1, p2, R, t] = rigs{r, :};
+%!   o1 = OmniLines (num2cell (p1){:});  o2 = OmniLines (num2cell (p2){:});
+%!   [R1, R2] = CataCamera.stereo_rectify (R, -t);
+%!   X1 = -board_corners (2 + 2 * norm (t));
+%!   uv1 = o1.space2plane (X1);
+%!   uv2 = o2.space2plane (X1 * R.' - t.');
+%!   [i1, ~, e1] = view_position (o1, "longlat", Knew, [400 400], F * R1, uv1);
+%!   [i2, ~, e2] = view_position (o2, "longlat", Knew, [400 400], F * R2, uv2);
+%!   assert (max ([e1; e2]) < 1e-8);
+%!   assert (max (abs (i1 - i2)) <= 0.01);
+%!   assert (max (i1) - min (i1) > 20);
+%!   assert (all ([i1; i2] > 0 & [i1; i2] < 399), "the corners are in the views");
+%! endfor
+
 ## A rig with its baseline along camera 1's axis (a camera in front of the
 ## other): the rectified frame's y axis is camera 1's.
 %!test
