@@ -56,3 +56,53 @@
 %! [R1, R2] = CataCamera.stereo_rectify (R, t);
 %! assert (R1, [0 0 1; 0 1 0; -1 0 0], 1e-15);
 %! assert (R2 * R, R1, 1e-15);
+
+## The rectified views of a rig through those rotations, longlat and
+## perspective, are OpenCV's: cv::omnidir::initUndistortRectifyMap's maps
+## (single precision) and the cameras' rectify_map agree to 1e-4 px over
+## every pixel that lands in the 640 x 480 image.
+%!test
+%! cameras = [0.9 -0.05 0.01 1e-3 -1e-3 250 255 320 240
+%!            1.6 -0.08 0.01 0 1e-3 450 450 318 242];
+%! R = rotation_matrix ([0.1 0.2 -0.05]);
+%! t = [-0.5; 0.1; 0.05];
+%! [R1, R2] = CataCamera.stereo_rectify (R, t);
+%! views = {"perspective", [120 0 80; 0 120 60; 0 0 1], 0
+%!          "longlat",     [160/pi 0 0; 0 120/pi 0; 0 0 1], 1};
+%! out_size = [120 160];
+%! input = [tempname() ".txt"];
+%! removed = onCleanup (@() delete (input));
+%! compared = 0;
+%! for v = 1:rows (views)
+%!   [mode, Knew, flag] = views{v, :};
+%!   fid = fopen (input, "w");
+%!   fprintf (fid, "%.17g ", cameras(1, :), R1.', Knew.', flag);
+%!   fprintf (fid, "\n");
+%!   fprintf (fid, "%.17g ", cameras(2, :), R2.', Knew.', flag);
+%!   fprintf (fid, "\n");
+%!   fclose (fid);
+%!   [status, out] = system (sprintf ("'%s' map %d %d < '%s'", getenv ("STEREO_RECTIFY_OPENCV"), ...
+%!                                    out_size, input));
+%!   assert (status, 0);
+%!   values = str2num (out);
+%!   n = prod (out_size);
+%!   for c = 1:2
+%!     p = cameras(c, :);
+%!     names = {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"};
+%!     s = cell2struct (num2cell (p(:)), names(:), 1);
+%!     s.roi = [0 0 640 480];
+%!     file = [tempname() ".dat"];
+%!     CataCamera.write_calibration (file, s);
+%!     cam = CataCamera (file);
+%!     delete (file);
+%!     [mu, mv] = cam.rectify_map (mode, Knew, out_size, {R1, R2}{c}, "ImageSize", []);
+%!     cu = reshape (values(c, 1:n), out_size(2), out_size(1)).';
+%!     cv = reshape (values(c, n+1:2*n), out_size(2), out_size(1)).';
+%!     inside = mu >= 0 & mu <= 639 & mv >= 0 & mv <= 479;
+%!     assert (nnz (inside) > n / 4, "%s, camera %d", mode, c);
+%!     assert (max (abs ([mu(inside) - cu(inside); mv(inside) - cv(inside)])) < 1e-4, ...
+%!             "%s, camera %d", mode, c);
+%!     compared += nnz (inside);
+%!   endfor
+%! endfor
+%! assert (compared > 10000);
