@@ -4,22 +4,27 @@ function P = triangulate_refined (cam1, cam2, R, t, uv1, uv2, P)
 % Gauss-Newton steps from the N x 3 points P (camera 1's frame; NaN rows
 % stay NaN) on the squared distances of their pixels in both cameras to
 % UV1 and UV2, with the Jacobians of space2plane (camera 2's turned by R).
-% A step is kept only where it lowers that sum; a point stops when its
-% step was refused or is below 1e-15 of its distance, or after 20 steps.
+% A step is kept only where it lowers that sum, and halved where it does
+% not, four times at most; a point stops there, when its step is below
+% 1e-15 of its distance, or after 30 steps.
 
   active = find (all (isfinite (P), 2));
+  scale = ones (numel (active), 1);
   pixels = [uv1 uv2];
   [cost, r, J] = residuals (cam1, cam2, R, t, pixels(active, :), P(active, :));
-  for k = 1:20
+  for k = 1:30
     if (isempty (active))
       break;
     end
-    step = -solve_normal (J, r);
+    step = -solve_normal (J, r) .* scale;
     trial = P(active, :) + step;
     kept = residuals (cam1, cam2, R, t, pixels(active, :), trial) <= cost;
     P(active(kept), :) = trial(kept, :);
-    going = kept & sqrt (sum (step .^ 2, 2)) > 1e-15 * sqrt (sum (trial .^ 2, 2));
+    scale(kept) = 1;
+    scale(~kept) = scale(~kept) / 2;
+    going = sqrt (sum (step .^ 2, 2)) > 1e-15 * sqrt (sum (trial .^ 2, 2)) & scale >= 1 / 16;
     active = active(going);
+    scale = scale(going);
     [cost, r, J] = residuals (cam1, cam2, R, t, pixels(active, :), P(active, :));
   end
 end
