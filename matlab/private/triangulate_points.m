@@ -6,8 +6,9 @@ function [P, err] = triangulate_points (varargin)
 % camera 2's in camera 1's frame; the midpoint of the two rays' closest
 % points starts Gauss-Newton steps on the four pixel residuals (private/
 % triangulate_refined), which end at the point of least squared
-% reprojection error.  NaN where the rays are parallel, where either
-% meets the other behind its camera, or where a pixel has no lift.
+% reprojection error.  NaN where the rays are parallel (at the start, or
+% seen from the point the steps end at), where either meets the other
+% behind its camera, or where a pixel has no lift.
 
   method = 'CataCamera.triangulate';
   if (nargin ~= 6)
@@ -39,9 +40,15 @@ function [P, err] = triangulate_points (varargin)
   P(bad, :) = NaN;
 
   P = triangulate_refined (cam1, cam2, R, t, uv1, uv2, P);
-  % In front of both cameras at the end too: along each ray, not against it.
+  % In front of both cameras at the end too: along each ray, not against
+  % it; and seen from the two centres at no less than the parallel angle
+  % (nearly parallel rays that diverge have their least-squares point at
+  % infinity, where the steps run off to).
   X2 = P * R.' + t.';
-  behind = ~(sum (P .* d1, 2) > 0) | ~(sum (X2 .* (d2 * R.'), 2) > 0);
+  to2 = P - c2;
+  sine = sqrt (sum (cross (P, to2, 2) .^ 2, 2) ./ (sum (P .^ 2, 2) .* sum (to2 .^ 2, 2)));
+  behind = ~(sum (P .* d1, 2) > 0) | ~(sum (X2 .* (d2 * R.'), 2) > 0) ...
+           | ~(sine > triangulate_parallel ());
   P(behind, :) = NaN;
   X2(behind, :) = NaN;
   err = [hypot_rows(cam1.space2plane (P) - uv1), hypot_rows(cam2.space2plane (X2) - uv2)];

@@ -166,28 +166,43 @@
 
 ## With noisy pixels the point is the least-squares one: its reprojection
 ## errors are those of the cameras' own projections, and moving it along
-## any axis raises their sum of squares.
+## any axis raises their sum of squares.  A board with 0.5 px of noise, and
+## 2000 points 1 to 41 m away with 2 px: there some rays meet behind a
+## camera, and one pair diverges so slightly that its least-squares point
+## runs off beyond 10^9 baselines, where the rays are parallel: NaN.
 %!test
 %! [p1, p2, R, t] = rigs{2, :};
 %! cam1 = camera_of (p1);  cam2 = camera_of (p2);
-%! X1 = board_corners (2.5);
-%! randn ("state", 28);
-%! uv1 = cam1.space2plane (X1) + 0.5 * randn (rows (X1), 2);
-%! uv2 = cam2.space2plane (X1 * R.' + t.') + 0.5 * randn (rows (X1), 2);
-%! [P, err] = CataCamera.triangulate (cam1, cam2, R, t, uv1, uv2);
-%! assert (all (isfinite (P(:))));
-%! e1 = cam1.space2plane (P) - uv1;
-%! e2 = cam2.space2plane (P * R.' + t.') - uv2;
-%! assert (err, [hypot(e1(:, 1), e1(:, 2)), hypot(e2(:, 1), e2(:, 2))], 1e-12);
-%! assert (max (err(:)) > 0.1 && max (err(:)) < 3);
-%! cost = @(X) sum ([cam1.space2plane(X) - uv1, cam2.space2plane(X * R.' + t.') - uv2] .^ 2, 2);
-%! at = cost (P);
-%! for k = 1:3
-%!   for s = [-1 1]
-%!     step = zeros (size (P));
-%!     step(:, k) = s * 1e-5 * sqrt (sum (P .^ 2, 2));
-%!     assert (all (cost (P + step) > at));
+%! sets = {@() board_corners(2.5), 0.5
+%!         @() [3 * randn(2000, 2), 1 + 40 * rand(2000, 1)], 2};
+%! for n = 1:rows (sets)
+%!   randn ("state", 2);
+%!   rand ("state", 2);
+%!   [X1, noise] = deal (sets{n, 1} (), sets{n, 2});
+%!   uv1 = cam1.space2plane (X1) + noise * randn (rows (X1), 2);
+%!   uv2 = cam2.space2plane (X1 * R.' + t.') + noise * randn (rows (X1), 2);
+%!   [P, err] = CataCamera.triangulate (cam1, cam2, R, t, uv1, uv2);
+%!   found = all (isfinite (P), 2);
+%!   assert (isequal (found, all (isfinite (err), 2)));
+%!   e1 = cam1.space2plane (P) - uv1;
+%!   e2 = cam2.space2plane (P * R.' + t.') - uv2;
+%!   assert (err(found, :), [hypot(e1(found, 1), e1(found, 2)), hypot(e2(found, 1), e2(found, 2))], 1e-12);
+%!   cost = @(X) sum ([cam1.space2plane(X) - uv1, cam2.space2plane(X * R.' + t.') - uv2] .^ 2, 2);
+%!   at = cost (P);
+%!   for k = 1:3
+%!     for s = [-1 1]
+%!       step = zeros (size (P));
+%!       step(:, k) = s * 1e-6 * sqrt (sum (P .^ 2, 2));
+%!       moved = cost (P + step);
+%!       assert (all (moved(found) >= at(found)), "set %d", n);
+%!     endfor
 %!   endfor
+%!   if (n == 1)
+%!     assert (all (found));
+%!     assert (max (err(:)) > 0.1 && max (err(:)) < 3);
+%!   else
+%!     assert (nnz (found) > 0.8 * rows (X1));
+%!   endif
 %! endfor
 
 ## NaN where the rays are parallel, meet behind a camera, or a pixel has no
