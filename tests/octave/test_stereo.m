@@ -153,7 +153,8 @@
 %!   assert (max (sqrt (sum ((Q + X1) .^ 2, 2)) ./ distance) <= 1e-9, "OmniLines, rig %d", r);
 %!   assert (max (err(:)) < 1e-9);
 %! endfor
-%! ## The mix: an OmniLines behind a CataCamera's back, facing the other way.
+%! ## The mix: an OmniLines whose frame is half a turn about y from the
+%! ## CataCamera's, so that it sees the CataCamera's board along its -z.
 %! cam = camera_of (rigs{1, 1});
 %! omni = OmniLines (num2cell (rigs{2, 2}){:});
 %! R = rotation_matrix ([0 pi 0]) * rotation_matrix ([0.05 0.1 0]);
