@@ -15,9 +15,11 @@ foreach(name FP_FLAGS KERNEL_FLAGS VISIBILITY_FLAGS LEAN_FLAGS SANITIZER_FLAGS)
   endif()
 endforeach()
 
-# The flavours users install build without debug information; compile
-# options come after the build type's flags, so LEAN_FLAGS wins over its -g.
+# The flavours users install build without debug information (unless
+# DEBUG_INFO is set, for a folder of one's own); compile options come after
+# the build type's flags, so LEAN_FLAGS wins over its -g.
+option(DEBUG_INFO "Keep debug information in the octave and i386 flavours" OFF)
 set(lean_flavours octave i386)
-if(FLAVOUR IN_LIST lean_flavours)
+if(FLAVOUR IN_LIST lean_flavours AND NOT DEBUG_INFO)
   add_compile_options(${LEAN_FLAGS})
 endif()
