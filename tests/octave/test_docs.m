@@ -6,6 +6,8 @@
 ##   <!-- runs when: CLASS.METHOD -->                    the method exists
 ##   <!-- runs when: help NAME mentions WORD -->         NAME's help says WORD
 ## and runs when every one of them holds; the others are listed as skipped.
+## With DOCS_SAMPLES=all in the environment every block runs, whatever its
+## conditions say (to check them once the features are in).
 
 %!function samples = docs_samples (text, file)
 %!  ## The ```matlab blocks of TEXT, each with its first line and conditions.
@@ -109,10 +111,11 @@
 %!test
 %! source_dir = getenv ("SOURCE_DIR");
 %! samples = all_samples ();
+%! every = strcmp (getenv ("DOCS_SAMPLES"), "all");
 %! ran = 0;
 %! for s = samples
 %!   where = sprintf ("%s:%d", strrep (s.file, [source_dir "/"], ""), s.line);
-%!   missing = s.conditions(! cellfun (@condition_holds, s.conditions));
+%!   missing = s.conditions(! every & ! cellfun (@condition_holds, s.conditions));
 %!   if (! isempty (missing))
 %!     printf ("skipped %s: not yet %s\n", where, strjoin (missing, ", "));
 %!     continue;
