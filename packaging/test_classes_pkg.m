@@ -211,29 +211,35 @@ end
 %! assert (isequal (one, many));
 %! assert (class (one), "uint8");
 
-## A calibration of synthetic corners finds the camera that drew them (a
-## square image, whose size reads the same either way round).
+## A calibration of synthetic corners finds the camera that drew them,
+## every parameter within four of its standard deviations, each well
+## determined (a square image, whose size reads the same either way round).
 %!test
 %! q = [1.1 -0.1 0.02 5e-4 -5e-4 400 405 322 318];
 %! truth = CataCamera (camera_file (folder, q, [0 0 640 640]));
 %! [bx, by] = meshgrid (0:8, 0:6);
 %! board = 0.03 * [bx(:) - 4, by(:) - 3];
+%! rand ("seed", 3);
 %! randn ("seed", 3);
-%! points = cell (1, 10);
-%! for k = 1:10
-%!   a = 0.35 * [cos(k) sin(k)];
-%!   Rx = [1 0 0; 0 cos(a(1)) -sin(a(1)); 0 sin(a(1)) cos(a(1))];
-%!   Ry = [cos(a(2)) 0 sin(a(2)); 0 1 0; -sin(a(2)) 0 cos(a(2))];
-%!   t = [0.1 * cos(2 * k); 0.1 * sin(2 * k); 0.3];
-%!   uv = truth.space2plane ((Rx * Ry * [board, zeros(63, 1)].' + t).') + 0.2 * randn (63, 2);
+%! points = cell (1, 12);
+%! for k = 1:12
+%!   off = 60 * sqrt (rand ());
+%!   az = 360 * rand ();
+%!   tilt = 30 * (rand () - 0.5);
+%!   z = [sind(off) * cosd(az); sind(off) * sind(az); cosd(off)];
+%!   x = cross ([0; 1; 0], z);
+%!   x /= norm (x);
+%!   R = [x cross(z, x) z] * [1 0 0; 0 cosd(tilt) -sind(tilt); 0 sind(tilt) cosd(tilt)];
+%!   uv = truth.space2plane ((R * [board, zeros(63, 1)].' + 0.25 * z).') + 0.2 * randn (63, 2);
 %!   uv(any (uv < -0.5 | uv > 639.5, 2), :) = NaN;
 %!   points{k} = uv;
 %! endfor
 %! [cam, report] = CataCamera.calibrate (points, board, [640 640], fullfile (folder, "fitted.dat"));
-%! names = {"xi", "gamma1", "gamma2", "u0", "v0"};
+%! names = {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"};
 %! for k = 1:numel (names)
-%!   assert (abs (report.parameters.(names{k}) - q(find (strcmp (names{k}, {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"})))) ...
-%!           < 5 * report.sigma.(names{k}), names{k});
+%!   z = (report.parameters.(names{k}) - q(k)) / report.sigma.(names{k});
+%!   assert (abs (z) < 4, "%s: z = %g", names{k}, z);
+%!   assert (report.sigma.(names{k}) < max (abs (q(k)), 1e-3), names{k});
 %! endfor
 %! assert (report.rms < 0.4);
 %! assert (cam.roi, [0 0 640 640]);

@@ -113,6 +113,7 @@
 %! samples = all_samples ();
 %! every = strcmp (getenv ("DOCS_SAMPLES"), "all");
 %! ran = 0;
+%! failures = {};
 %! for s = samples
 %!   where = sprintf ("%s:%d", strrep (s.file, [source_dir "/"], ""), s.line);
 %!   missing = s.conditions(! every & ! cellfun (@condition_holds, s.conditions));
@@ -128,10 +129,12 @@
 %!   fclose (fid);
 %!   [out, err, status] = octave_child (sprintf ("addpath ('%s');\ncd ('%s');\nsource ('doc_sample.m');\nprintf ('=== sample ran to its end\\n');", ...
 %!                                               fullfile (source_dir, "matlab"), d));
-%!   assert (status == 0 && ! isempty (strfind (out, "=== sample ran to its end\n")), ...
-%!           "%s failed:\n%s", where, err);
+%!   if (status != 0 || isempty (strfind (out, "=== sample ran to its end\n")))
+%!     failures{end + 1} = sprintf ("%s failed:\n%s", where, err);
+%!   endif
 %!   ran += 1;
 %!   clear removed
 %! endfor
 %! printf ("%d of %d samples ran\n", ran, numel (samples));
+%! assert (isempty (failures), "%s", strjoin (failures, "\n"));
 %! assert (ran >= 10);
