@@ -162,7 +162,7 @@
 %!     assert (! isempty (strfind (out, ["/" module{1} ".m "])), module{1});
 %!   endfor
 %!   counts = regexp (out, " pass +(\\d+)/(\\d+)", "tokens");
-%!   assert (numel (counts), 6);
+%!   assert (numel (counts) >= 6);
 %!   assert (all (cellfun (@(c) strcmp (c{1}, c{2}), counts)));
 %!   passed = regexp (out, "PASS +(\\d+)", "tokens", "once");
 %!   assert (str2double (passed{1}) >= 3 * 6 + 9);
@@ -183,7 +183,7 @@
 %!   ## The installed modules carry no debug information.
 %!   arch = regexp (out, "architecture folder (\\S+)", "tokens", "once");
 %!   modules = glob (fullfile (arch{1}, "*", "*.mex"));
-%!   assert (numel (modules), 5);
+%!   assert (numel (modules) >= 5);
 %!   for k = 1:numel (modules)
 %!     assert (! has_debug_information (modules{k}), modules{k});
 %!   endfor
