@@ -110,6 +110,12 @@
 %!   assert (has_debug_information (modules{k}) == sanitized, "%s", modules{k});
 %! endfor
 
+## The package's tests of the classes, from the source tree against this
+## flavour's modules (under the sanitizers too).
+%!test
+%! [passed, total] = test (fullfile (getenv ("SOURCE_DIR"), "packaging", "test_classes_pkg.m"), "quiet", stdout);
+%! assert ([passed total], [9 9]);
+
 %!function remove_folder (d)
 %!  confirm_recursive_rmdir (false, "local");
 %!  rmdir (d, "s");
