@@ -16,6 +16,14 @@ KERNEL_FLAGS := -O3
 # binding layer binds to itself.
 VISIBILITY_FLAGS := -fvisibility=hidden -fvisibility-inlines-hidden
 
+# What users install carries no debug information: the octave flavour's
+# modules, the i386 deliverables and the Octave package's modules (with it,
+# camera_calibration alone is 34 MB, nearly all of it Ceres' and Eigen's
+# templates). The developer flavours (native, sanitize, octave-asan, fuzz)
+# keep the build type's -g. The last -g option wins, so this one goes after
+# the build type's flags and mkoctfile's.
+LEAN_FLAGS := -g0
+
 # The sanitizer builds: AddressSanitizer and UndefinedBehaviorSanitizer, no
 # recovery, out-of-range float-to-integer casts caught, and frame pointers
 # for whole stacks in the reports.

@@ -9,8 +9,17 @@ foreach(line IN LISTS flag_lines)
   separate_arguments(flags UNIX_COMMAND "${CMAKE_MATCH_2}")
   set(${CMAKE_MATCH_1} ${flags})
 endforeach()
-foreach(name FP_FLAGS KERNEL_FLAGS VISIBILITY_FLAGS SANITIZER_FLAGS)
+foreach(name FP_FLAGS KERNEL_FLAGS VISIBILITY_FLAGS LEAN_FLAGS SANITIZER_FLAGS)
   if(NOT ${name})
     message(FATAL_ERROR "${flags_file} sets no ${name}")
   endif()
 endforeach()
+
+# The flavours users install build without debug information (unless
+# DEBUG_INFO is set, for a folder of one's own); compile options come after
+# the build type's flags, so LEAN_FLAGS wins over its -g.
+option(DEBUG_INFO "Keep debug information in the octave and i386 flavours" OFF)
+set(lean_flavours octave i386)
+if(FLAVOUR IN_LIST lean_flavours AND NOT DEBUG_INFO)
+  add_compile_options(${LEAN_FLAGS})
+endif()

@@ -13,7 +13,7 @@
 %!     fullfile (getenv ("SOURCE_DIR"), "packaging", "make_tarball.sh"), fullfile (d, "dist")));
 %!   assert (status, 0);
 %!   tarball = strtrim (tarball);
-%!   assert (tarball, fullfile (d, "dist", "catadioptric-1.0.0.tar.gz"));
+%!   assert (tarball, fullfile (d, "dist", "catadioptric-2.0.0.tar.gz"));
 %!
 %!   user_list = fullfile (getenv ("HOME"), ".octave_packages");
 %!   before = "";
@@ -43,8 +43,8 @@
 %!     "cams = OmniLines ([0.5 0.8], 0, 0, 0, 0, 500, 500, 320, 240);\n" ...
 %!     "printf ('results %%g %%g %%g %%g %%g\\n', round (1e9 * [X, Y, Z, cams.stepNormalisedPlane(1)]) / 1e9 + 0);\n" ...
 %!     "addpath (fullfile (getenv ('SOURCE_DIR'), 'tests', 'octave'));\n" ...
-%!     "[pts, board] = synthetic_views ([0.9 -0.1 0.02 0 0 350 350 320 240], [640 480], 6, 0.3, 3, 70);\n" ...
-%!     "[fitted, report] = CataCamera.calibrate (pts, board, [640 480], 'fitted.dat');\n" ...
+%!     "[pts, board] = synthetic_views ([0.9 -0.1 0.02 0 0 350 350 320 320], [640 640], 6, 0.3, 3, 70);\n" ...
+%!     "[fitted, report] = CataCamera.calibrate (pts, board, [640 640], 'fitted.dat');\n" ...
 %!     "printf ('calibrated %%d\\n', abs (report.parameters.xi - 0.9) <= 4 * report.sigma.xi);\n" ...
 %!     "clear cam cams fitted\n" ...
 %!     "printf ('which demo %%s\\n', which ('demo'));\n" ...
@@ -58,11 +58,11 @@
 %!   ## Classes from the package folder, modules from its architecture folder.
 %!   for name = {"CataCamera", "OmniLines"}
 %!     where = regexp (out, ["which " name{1} " (\\S+)"], "tokens", "once");
-%!     assert (where{1}, fullfile (d, "share", "catadioptric-1.0.0", [name{1} ".m"]));
+%!     assert (where{1}, fullfile (d, "share", "catadioptric-2.0.0", [name{1} ".m"]));
 %!   endfor
 %!   for name = {"dioptre", "meridian", "sampler", "camera_calibration"}
 %!     where = regexp (out, ["which " name{1} " (\\S+)"], "tokens", "once");
-%!     arch = fullfile (d, "arch", "catadioptric-1.0.0");
+%!     arch = fullfile (d, "arch", "catadioptric-2.0.0");
 %!     assert (strncmp (where{1}, arch, numel (arch)));
 %!     assert (regexp (where{1}, [name{1} "\\.mex$"]) > 0);
 %!   endfor
@@ -72,7 +72,7 @@
 %!   where = regexp (out, "which demo (\\S+)", "tokens", "once");
 %!   assert (isempty (strfind (where{1}, "catadioptric")));
 %!   where = regexp (out, "which example (\\S+)", "tokens", "once");
-%!   assert (where{1}, fullfile (d, "share", "catadioptric-1.0.0", "examples", "compare_cameras.m"));
+%!   assert (where{1}, fullfile (d, "share", "catadioptric-2.0.0", "examples", "compare_cameras.m"));
 %!   assert (! isempty (strfind (out, "c.dat against c.dat: 0 px at worst, 0 px on average over 48 pixels")));
 %!   ## xi = 1, no distortion: (720, 240) lies at (1, 0) on the plane and lifts to (1, 0, 0).
 %!   assert (! isempty (strfind (out, "results 1 0 0 0.002 0.002\n")));
@@ -94,6 +94,28 @@
 %!   rmdir (d, "s");
 %! endif
 
+%!function yes = has_debug_information (file)
+%!  [status, sections] = system (sprintf ("readelf -SW '%s'", file));
+%!  assert (status, 0);
+%!  yes = ! isempty (strfind (sections, ".debug_info"));
+%!endfunction
+
+## What users install carries no debug information: the octave flavour's
+## modules are lean, the sanitizer flavour's (a developer's) keep it.
+%!test
+%! modules = glob (fullfile (getenv ("MODULE_DIR"), "*.mex"));
+%! assert (numel (modules) >= 5);
+%! sanitized = ! isempty (strfind (getenv ("LD_PRELOAD"), "libasan"));
+%! for k = 1:numel (modules)
+%!   assert (has_debug_information (modules{k}) == sanitized, "%s", modules{k});
+%! endfor
+
+## The package's tests of the classes, from the source tree against this
+## flavour's modules (under the sanitizers too).
+%!test
+%! [passed, total] = test (fullfile (getenv ("SOURCE_DIR"), "packaging", "test_classes_pkg.m"), "quiet", stdout);
+%! assert ([passed total], [9 9]);
+
 %!function remove_folder (d)
 %!  confirm_recursive_rmdir (false, "local");
 %!  rmdir (d, "s");
@@ -102,7 +124,8 @@
 ## A new user's install: pkg install -local in a fresh HOME, with pkg's own
 ## folders, prints no warning (the modules' help files make the documentation
 ## cache complete); help prints each module's table; pkg test runs the tests
-## the package ships, and they pass; the package carries the licence.
+## the package ships, the modules' and the classes', and they pass; the
+## package carries the licence and the documentation.
 %!test
 %! if (isempty (strfind (getenv ("LD_PRELOAD"), "libasan")))
 %!   d = tempname ();
@@ -124,6 +147,7 @@
 %!     "pkg ('load', 'catadioptric');\n" ...
 %!     "installed = pkg ('list');\n" ...
 %!     "printf ('package folder %%s\\n', installed{1}.dir);\n" ...
+%!     "printf ('architecture folder %%s\\n', installed{1}.archprefix);\n" ...
 %!     "help dioptre\nhelp meridian\nhelp sampler\nhelp camera_calibration\nhelp camera_kernels\n" ...
 %!     "pkg ('test', 'catadioptric');\n"], d, strtrim (tarball));
 %!   [out, err, status] = octave_child (code);
@@ -140,19 +164,35 @@
 %!   endfor
 %!   ## Every module's help file ran its tests (the modules' own lines come
 %!   ## between a file's name and its count), and none failed.
-%!   for module = {"dioptre", "meridian", "sampler", "camera_calibration", "camera_kernels"}
+%!   for module = {"dioptre", "meridian", "sampler", "camera_calibration", "camera_kernels", "test_classes_pkg"}
 %!     assert (! isempty (strfind (out, ["/" module{1} ".m "])), module{1});
 %!   endfor
 %!   counts = regexp (out, " pass +(\\d+)/(\\d+)", "tokens");
-%!   assert (numel (counts), 5);
+%!   assert (numel (counts) >= 6);
 %!   assert (all (cellfun (@(c) strcmp (c{1}, c{2}), counts)));
 %!   passed = regexp (out, "PASS +(\\d+)", "tokens", "once");
-%!   assert (str2double (passed{1}) >= 3 * 6);
+%!   assert (str2double (passed{1}) >= 3 * 6 + 9);
+%!   ## The classes' file tests the classes: its count is its nine tests
+%!   ## (the cameras' own lines come between its name and its count).
+%!   after_name = out(strfind (out, "/test_classes_pkg.m ")(1):end);
+%!   classes = regexp (after_name, " pass +(\\d+)/(\\d+)", "tokens", "once");
+%!   assert (str2double (classes(:)).', [9 9]);
 %!   assert (! isempty (regexp (out, "FAIL +0\n", "once")));
 %!
 %!   folder = regexp (out, "package folder (\\S+)", "tokens", "once");
 %!   assert (fileread (fullfile (folder{1}, "packinfo", "COPYING")), fileread (fullfile (source_dir, "LICENSE")));
 %!   assert (fileread (fullfile (folder{1}, "packinfo", "NEWS")), fileread (fullfile (source_dir, "NEWS")));
+%!   assert (fileread (fullfile (folder{1}, "README.md")), fileread (fullfile (source_dir, "README.md")));
+%!   for page = {"conventions.md", "developer-guide.md"}
+%!     assert (fileread (fullfile (folder{1}, "doc", page{1})), fileread (fullfile (source_dir, "doc", page{1})));
+%!   endfor
+%!   ## The installed modules carry no debug information.
+%!   arch = regexp (out, "architecture folder (\\S+)", "tokens", "once");
+%!   modules = glob (fullfile (arch{1}, "*", "*.mex"));
+%!   assert (numel (modules) >= 5);
+%!   for k = 1:numel (modules)
+%!     assert (! has_debug_information (modules{k}), modules{k});
+%!   endfor
 %!   description = fileread (fullfile (folder{1}, "packinfo", "DESCRIPTION"));
 %!   assert (! isempty (regexp (description, "^License: BSD-3-Clause$", "lineanchors", "once")));
 %! endif
