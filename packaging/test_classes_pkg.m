@@ -244,3 +244,18 @@ end
 %! assert (report.rms < 0.4);
 %! assert (cam.roi, [0 0 640 640]);
 %! assert (cam.xi, report.parameters.xi);
+
+%!test
+%! ## A quiet camera without a file of its own (the package's console module
+%! ## keeps it silent): the same projections as the camera read from its
+%! ## file, image sizes [rows cols] against the file's (u, v) region.
+%! K = [p(6) 0 p(8); 0 p(7) p(9); 0 0 1];
+%! quiet = CataCamera.from_intrinsics (K, p(2:5), p(1), [480 640], 'Quiet', true);
+%! assert (isempty (quiet.file));
+%! [~, ~, ~, image_size] = quiet.intrinsics ();
+%! assert (image_size, [480 640]);
+%! from_file = CataCamera (file, 'Quiet', true);
+%! [x, y, z] = meshgrid (-1:0.5:1, -1:0.5:1, 1:2);
+%! [u1, v1] = quiet.space2plane (x, y, z);
+%! [u2, v2] = from_file.space2plane (x, y, z);
+%! assert ([u1(:) v1(:)], [u2(:) v2(:)]);

@@ -114,7 +114,7 @@
 ## flavour's modules (under the sanitizers too).
 %!test
 %! [passed, total] = test (fullfile (getenv ("SOURCE_DIR"), "packaging", "test_classes_pkg.m"), "quiet", stdout);
-%! assert ([passed total], [9 9]);
+%! assert ([passed total], [10 10]);
 
 %!function remove_folder (d)
 %!  confirm_recursive_rmdir (false, "local");
@@ -148,7 +148,7 @@
 %!     "installed = pkg ('list');\n" ...
 %!     "printf ('package folder %%s\\n', installed{1}.dir);\n" ...
 %!     "printf ('architecture folder %%s\\n', installed{1}.archprefix);\n" ...
-%!     "help dioptre\nhelp meridian\nhelp sampler\nhelp camera_calibration\nhelp camera_kernels\n" ...
+%!     "help dioptre\nhelp meridian\nhelp sampler\nhelp camera_calibration\nhelp camera_kernels\nhelp camera_console\n" ...
 %!     "pkg ('test', 'catadioptric');\n"], d, strtrim (tarball));
 %!   [out, err, status] = octave_child (code);
 %!   assert (status, 0);
@@ -164,19 +164,19 @@
 %!   endfor
 %!   ## Every module's help file ran its tests (the modules' own lines come
 %!   ## between a file's name and its count), and none failed.
-%!   for module = {"dioptre", "meridian", "sampler", "camera_calibration", "camera_kernels", "test_classes_pkg"}
+%!   for module = {"dioptre", "meridian", "sampler", "camera_calibration", "camera_kernels", "camera_console", "test_classes_pkg"}
 %!     assert (! isempty (strfind (out, ["/" module{1} ".m "])), module{1});
 %!   endfor
 %!   counts = regexp (out, " pass +(\\d+)/(\\d+)", "tokens");
 %!   assert (numel (counts) >= 6);
 %!   assert (all (cellfun (@(c) strcmp (c{1}, c{2}), counts)));
 %!   passed = regexp (out, "PASS +(\\d+)", "tokens", "once");
-%!   assert (str2double (passed{1}) >= 3 * 6 + 9);
-%!   ## The classes' file tests the classes: its count is its nine tests
+%!   assert (str2double (passed{1}) >= 3 * 6 + 10);
+%!   ## The classes' file tests the classes: its count is its ten tests
 %!   ## (the cameras' own lines come between its name and its count).
 %!   after_name = out(strfind (out, "/test_classes_pkg.m ")(1):end);
 %!   classes = regexp (after_name, " pass +(\\d+)/(\\d+)", "tokens", "once");
-%!   assert (str2double (classes(:)).', [9 9]);
+%!   assert (str2double (classes(:)).', [10 10]);
 %!   assert (! isempty (regexp (out, "FAIL +0\n", "once")));
 %!
 %!   folder = regexp (out, "package folder (\\S+)", "tokens", "once");
