@@ -340,8 +340,9 @@ TEST(RefineLiftLoop, SameBytesForEveryThreadCountAndPerPixelCameras) {
         r.n = n;
         r.u = {u.data(), 1};
         r.v = {v.data(), 1};
-        r.tolerance = 1e-9;
-        r.max_steps = 10;
+        const double tolerance = 1e-9, max_steps = 10;
+        r.tolerance = {&tolerance, 0};
+        r.max_steps = {&max_steps, 0};
         std::vector<double> first;
         for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
           r.threads = threads;
