@@ -55,14 +55,20 @@ struct to<unsigned> {
   static unsigned from(std::int8_t v) { return static_cast<unsigned>(std::int32_t{v}); }
 };
 
-template <class Source, class T>
-void convert_elements(const void* data, std::size_t n, T* destination) {
+// Each element, read from storage of Source elements that need not be
+// aligned, converted by `convert` (by default as the table above says).
+template <class Source, class T, class Convert>
+void convert_elements(const void* data, std::size_t n, T* destination, Convert convert) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   for (std::size_t i = 0; i < n; ++i) {
     Source value;
     std::memcpy(&value, bytes + i * sizeof(Source), sizeof(Source));
-    destination[i] = to<T>::from(value);
+    destination[i] = convert(value);
   }
+}
+template <class Source, class T>
+void convert_elements(const void* data, std::size_t n, T* destination) {
+  convert_elements<Source>(data, n, destination, [](Source v) { return to<T>::from(v); });
 }
 
 enum class number_reading { as_signed, by_value };
@@ -74,15 +80,15 @@ inline number_reading& module_number_reading() {
   return reading;
 }
 
+// By value: the element as it is when it is of type T, else its value as a
+// double (exact but for 64-bit integers beyond 2^53, rounded to nearest),
+// converted to T.
 template <class Source, class T>
 void convert_by_value(const void* data, std::size_t n, T* destination) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < n; ++i) {
-    Source value;
-    std::memcpy(&value, bytes + i * sizeof(Source), sizeof(Source));
-    if constexpr (std::is_same_v<Source, T>) destination[i] = value;
-    else destination[i] = to<T>::from(static_cast<double>(value));
-  }
+  convert_elements<Source>(data, n, destination, [](Source v) -> T {
+    if constexpr (std::is_same_v<Source, T>) return v;
+    else return to<T>::from(static_cast<double>(v));
+  });
 }
 
 // The classes _get_numeric accepts in the module's reading. Tested before any
