@@ -76,18 +76,17 @@ template <class Op, class Kinds, class Outs>
 struct block_call;
 
 template <class Op, class... Kinds, class... Outs>
-struct block_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>> {
+struct block_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>>
+    : vectorised_frame<block_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>>, sizeof...(Kinds),
+                       sizeof...(Outs)> {
   const char* name;
   std::tuple<Kinds...> kinds;
   std::tuple<Outs...> outs;
   Op op;
 
-  void operator()(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) const {
-    check_arity(name, nlhs, nrhs, sizeof...(Kinds), sizeof...(Outs));
-    run(plhs, prhs, std::index_sequence_for<Kinds...>{}, std::index_sequence_for<Outs...>{});
-  }
-
  private:
+  friend vectorised_frame<block_call, sizeof...(Kinds), sizeof...(Outs)>;
+
   template <std::size_t... I, std::size_t... K>
   void run(mxArray* plhs[], const mxArray* prhs[], std::index_sequence<I...>,
            std::index_sequence<K...>) const {
@@ -116,7 +115,7 @@ constexpr block_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>> vectorised_b
                                     decltype(std::declval<const block_loader<Kinds>&>().value())...,
                                     typename std::conditional_t<true, double*, Outs>...>,
                 "a block operation takes the element count, the arguments, then an output pointer each");
-  return {name, kinds, outs, op};
+  return {{}, name, kinds, outs, op};
 }
 
 }  // namespace binding
