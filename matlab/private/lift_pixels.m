@@ -36,8 +36,7 @@ function [X, Y, Z, residual, steps] = lift_pixels (camera, method, options, nout
   ray = strcmp (method, 'lift_projective');
   forms = {'sphere', 'projective'};
   if (refine && camera.single && plain_pixels (u, v))
-    % The module reads real pixels only.
-    [X, Y, Z, residual, steps] = camera.refine (real (u), real (v), forms{ray + 1}, tolerance, max_steps);
+    [X, Y, Z, residual, steps] = camera.refine (u, v, forms{ray + 1}, tolerance, max_steps);
     return;
   end
   module_ray = ray && ~isempty (camera.ray);
@@ -50,9 +49,8 @@ function [X, Y, Z, residual, steps] = lift_pixels (camera, method, options, nout
   residual = [];
   steps = [];
   if (refine)
-    % The pixels and cameras broadcast there as here; the module reads real
-    % pixels only.
-    [X, Y, Z, residual, steps] = camera.refine (real (u), real (v), forms{ray + 1}, tolerance, max_steps);
+    % The pixels and cameras broadcast there as here.
+    [X, Y, Z, residual, steps] = camera.refine (u, v, forms{ray + 1}, tolerance, max_steps);
     return;
   elseif (nout > 3)
     % The module's own points, which its projection takes back to the pixels
