@@ -105,3 +105,17 @@
 %! check_ways ("camera_kernels", {"a diagonal matrix, whole", sprintf("[mu, mv] = camera_kernels (%d, 'perspective', K, [2 2], E, p, 0, [], 1)", id.map);
 %!                                "ranges, whole", sprintf("out = camera_kernels (%d, E, r, r, 0, 1)", id.remap);
 %!                                "a range, block form", sprintf("[X, Y, Z, e, s] = camera_kernels (%d, q{:}, 0, 'sphere', r, r1, 1e-9, 10, 1)", id.refine_lift)}, v);
+
+## A large compact argument is tested as it stands: a range of 2e8 elements
+## given for one handle is refused without being made whole (1.6 GB) first.
+%!test
+%! id = function_ids ();
+%! r = 1:2e8;
+%! before = resident_kb ();
+%! try
+%!   dioptre (id.CataCamera_delete, r);
+%!   error ("no error");
+%! catch failure
+%!   assert (failure.message, "dioptre: Error in dimension of argument THIS");
+%! end_try_catch
+%! assert (resident_kb () - before < 100000);
