@@ -98,7 +98,6 @@ template <class T>
 class single_loader<object_arg<T>> {
  public:
   single_loader(const object_arg<T>& decl, const mxArray* array) {
-    read_complex_storage_first(array);
     require_single(array, decl.name);
     handle_word word = 0;
     if (!_get_pointer(&word, array, class_info<T>::type_code))
@@ -115,7 +114,6 @@ template <class T>
 class single_loader<number_arg<T, 0>> {
  public:
   single_loader(const number_arg<T, 0>& decl, const mxArray* array) {
-    read_complex_storage_first(array);
     require_single(array, decl.name);
     if (!_get_numeric<T>(array, &value_)) scalar_error(decl.name);
   }
@@ -194,7 +192,6 @@ class vector_loader<object_arg<T>> {
  public:
   vector_loader(const object_arg<T>& decl, const mxArray* array, VectorShape& shape, int output_fixed)
       : stride_(1) {
-    read_complex_storage_first(array);
     check_vector_shape(array, shape, 0, output_fixed, stride_, decl.name);
     if (!handle_class(array)) pointer_error(class_info<T>::name, decl.name);
     std::vector<handle_word> words(_arraylen(array));
@@ -217,7 +214,7 @@ template <class T, int F>
 class vector_loader<number_arg<T, F>> {
  public:
   vector_loader(const number_arg<T, F>& decl, const mxArray* array, VectorShape& shape, int output_fixed)
-      : fixed_(fixed_of(read_complex_storage_first(array), F)), stride_(fixed_.elements()) {
+      : fixed_(fixed_of(array, F)), stride_(fixed_.elements()) {
     check_vector_shape(array, shape, F, output_fixed, stride_, decl.name);
     if (!numeric_class(array)) matrix_error(decl.name);
     if constexpr (std::is_same_v<T, double>) {

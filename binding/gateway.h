@@ -14,6 +14,7 @@
 
 #include "errors.h"
 #include "host.h"
+#include "numeric.h"
 #include "skeleton.h"
 
 namespace binding {
@@ -44,6 +45,7 @@ inline std::int32_t function_id(double value) {
 
 inline void dispatch(const char* module, const Row* table, std::size_t count, int nlhs,
                      mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  for (int k = 0; k < nrhs; ++k) read_storage_first(prhs[k]);
   if (nrhs == 0 || !mxIsDouble(prhs[0]) || mxGetM(prhs[0]) != 1 || mxGetN(prhs[0]) != 1)
     illegal_call(module);
   const std::int32_t id = function_id(mxGetScalar(prhs[0]));
@@ -55,13 +57,15 @@ inline void dispatch(const char* module, const Row* table, std::size_t count, in
 // exception type that nothing throws.
 struct no_module_error : std::exception {};
 
-// Runs the call. A failure of the call's tests, exhausted memory and the
-// error type of the module's classes (whose message reaches the caller as it
-// is) become the host's error: the message is kept while the call's locals
-// are released, and raised after.
+// Runs the call, reading numbers as the module declares (numeric.h). A
+// failure of the call's tests, exhausted memory and the error type of the
+// module's classes (whose message reaches the caller as it is) become the
+// host's error: the message is kept while the call's locals are released,
+// and raised after.
 template <class ModuleError = no_module_error, std::size_t N>
 void gateway(const char* module, const Row (&table)[N], int nlhs, mxArray* plhs[], int nrhs,
-             const mxArray* prhs[]) {
+             const mxArray* prhs[], number_reading numbers = number_reading::as_signed) {
+  module_number_reading() = numbers;
   std::string message;
   try {
     dispatch(module, table, N, nlhs, plhs, nrhs, prhs);

@@ -120,11 +120,24 @@ template <class T, class... Numbers>
 struct block_arguments<object_arg<T>, Numbers...>
     : std::bool_constant<(std::is_same_v<Numbers, number_arg<double, 0>> && ...)> {};
 
+// What every vectorised form does first: the arity test, then the form's
+// run with the positions of its arguments and of its outputs.
+template <class Form, std::size_t Arguments, std::size_t Outputs>
+struct vectorised_frame {
+  void operator()(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) const {
+    const Form& form = static_cast<const Form&>(*this);
+    check_arity(form.name, nlhs, nrhs, Arguments, Outputs);
+    form.run(plhs, prhs, std::make_index_sequence<Arguments>{}, std::make_index_sequence<Outputs>{});
+  }
+};
+
 template <class Op, class Kinds, class Outs, class Block = no_block>
 struct vector_call;
 
 template <class Op, class... Kinds, class... Outs, class Block>
-struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
+struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block>
+    : vectorised_frame<vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block>,
+                       sizeof...(Kinds), sizeof...(Outs)> {
   const char* name;
   std::tuple<Kinds...> kinds;
   std::tuple<Outs...> outs;
@@ -134,12 +147,9 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
   using loaders = std::tuple<std::optional<vector_loader<Kinds>>...>;
   using slots_t = std::tuple<std::optional<typename Outs::slot>...>;
 
-  void operator()(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) const {
-    check_arity(name, nlhs, nrhs, sizeof...(Kinds), sizeof...(Outs));
-    run(plhs, prhs, std::index_sequence_for<Kinds...>{}, std::index_sequence_for<Outs...>{});
-  }
-
  private:
+  friend vectorised_frame<vector_call, sizeof...(Kinds), sizeof...(Outs)>;
+
   template <std::size_t... I, std::size_t... K>
   void run(mxArray* plhs[], const mxArray* prhs[], std::index_sequence<I...>,
            std::index_sequence<K...>) const {
@@ -185,7 +195,7 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> {
 template <class... Kinds, class... Outs, class Op>
 constexpr vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>> vectorised(
     const char* name, std::tuple<Kinds...> kinds, std::tuple<Outs...> outs, Op op) {
-  return {name, kinds, outs, op};
+  return {{}, name, kinds, outs, op};
 }
 
 // With a block form.
@@ -196,7 +206,7 @@ constexpr vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block> vect
                 "a block form takes THIS, then double numbers without fixed dimensions");
   static_assert((std::is_same_v<Outs, values_out<double>> && ...),
                 "a block form gives one double per element for each output");
-  return {name, kinds, outs, op, block};
+  return {{}, name, kinds, outs, op, block};
 }
 
 // A table entry: the plain function the gateway calls for a declared wrapper.

@@ -14,8 +14,11 @@
 //
 // The result is within the tolerance or NaN: a start that is not finite, a
 // pixel that has not got there after `max_steps` candidates, a singular
-// Jacobian, or a step that cannot be brought back onto the sheet give NaN
-// point and residual.  A start already within the tolerance is returned bit
+// Jacobian, a step that cannot be brought back onto the sheet, or a rejected
+// step halved until it no longer moves the point (no later candidate could
+// improve the miss) give NaN point and residual.  A pixel thus takes at most
+// max_steps candidates, and at most about 1100 after its last kept point,
+// however large max_steps is.  `steps` counts the candidates taken.  A start already within the tolerance is returned bit
 // for bit.  The miss is measured with the orientation's space2plane (the
 // Jacobian overload for the direct orientation, the pixel-only one for the
 // mirrored), so the residual is the round-trip error a caller finds with it,
@@ -215,9 +218,9 @@ inline RefinedLift refine_from(const Model& m, double u, double v, RefineState s
               s.taken};
     if (s.taken == max_steps || !std::isfinite(s.best)) return {none, nan, s.taken};
     // Rejected, and every later candidate would be this one, rejected in turn
-    // until the last: that end without the wait (which a tolerance beyond
-    // reach and a huge max_steps would make endless).
-    if (!kept && s.settled) return {none, nan, max_steps};
+    // until the last: the pixel ends here, after the steps it took (a
+    // tolerance beyond reach and a huge max_steps would make the wait endless).
+    if (!kept && s.settled) return {none, nan, s.taken};
 
     // A new step from a point just kept, a shorter one from the same point.
     if (kept) {

@@ -203,7 +203,7 @@ inline void new_steps(const Known& k, std::size_t lanes, bool last, RefineBatch&
 // step, with a best miss of no finite length, or with a new step that is not
 // finite (which gives no finite candidate at any length).
 inline std::size_t apply_verdicts(std::size_t lanes, std::uint64_t taken, bool last,
-                                  std::uint64_t max_steps, RefineBatch& s) {
+                                  RefineBatch& s) {
   std::size_t going = 0;
   for (std::size_t a = 0; a < lanes; ++a) {
     const std::int64_t on = s.going[a], keep = on & s.kept[a];
@@ -220,13 +220,12 @@ inline std::size_t apply_verdicts(std::size_t lanes, std::uint64_t taken, bool l
     s.t[a] = choose(keep, 1.0, choose(on, s.half_t[a], s.t[a]));
     const std::int64_t goes_on = s.stepping[a] & is_finite({s.nx[a], s.ny[a], s.nz[a]});
     const std::int64_t rejected = on & (s.kept[a] ^ 1) & (s.done[a] ^ 1) & s.finite[a] & !last;
-    // A rejected candidate that no shorter step changes ends as refine_from
-    // ends it: at the last step.
+    // A rejected candidate that no shorter step changes ends the lane as
+    // refine_from ends it, after the steps taken.
     const std::int64_t settled = rejected & s.settled[a];
     const std::int64_t next = goes_on | (rejected & (settled ^ 1));
     s.within[a] |= on & s.done[a];
-    const std::uint64_t ended_at = settled ? max_steps : taken;
-    s.steps[a] = on & (next ^ 1) ? ended_at : s.steps[a];
+    s.steps[a] = on & (next ^ 1) ? taken : s.steps[a];
     s.going[a] = next;
     going += next;
   }
@@ -304,7 +303,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
     }
     const bool last = taken == max_steps;
     new_steps<O>(k, lanes, last, s);
-    going = apply_verdicts(lanes, taken, last, max_steps, s);
+    going = apply_verdicts(lanes, taken, last, s);
     if (next_candidates<O>(lanes, m.xi, s)) {
       for (std::size_t a = 0; a < lanes; ++a) {
         if (s.going[a] & !(on_lift_sheet<O>(m.xi, s.cz[a]) & is_finite({s.cx[a], s.cy[a], s.cz[a]}))) {

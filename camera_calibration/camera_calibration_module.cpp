@@ -139,5 +139,5 @@ static_assert(rows_at_their_ids(wrappers, camera_calibration_ids::count),
 
 void binding::module_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   gateway<calibration::CalibrationFailure>("camera_calibration", camera_calibration_module::wrappers,
-                                           nlhs, plhs, nrhs, prhs);
+                                           nlhs, plhs, nrhs, prhs, number_reading::by_value);
 }

@@ -51,10 +51,23 @@ function varargout = camera_kernels (varargin)
 %   refine_lift: the lift of the pixels u, v refined by Gauss-Newton steps on
 %   the unit sphere until the pixel of space2plane is within tolerance
 %   pixels of (u, v), or NaN (see help CataCamera); form 'sphere' for points
-%   of the unit sphere, 'projective' for rays.  u gives the outputs' size; v
-%   and each camera number are a single value or of u's size (a camera per
-%   pixel).  residual is each result's round-trip error in pixels, steps the
-%   Gauss-Newton steps it took (at most max_steps, a whole number).
+%   of the unit sphere, 'projective' for rays.  The nine camera numbers, u,
+%   v, tolerance (> 0) and max_steps (whole numbers >= 0) broadcast as the
+%   arguments of every vectorised function do: each is a single value or an
+%   array of the one size they share (a camera, a tolerance, a bound per
+%   pixel), and the outputs take that size; the work per pixel does not
+%   depend on how the arrays are laid out.  mirrored, form and threads are
+%   one value for the call.  residual is each result's round-trip error in
+%   pixels, steps the Gauss-Newton candidates it took: at most max_steps,
+%   and fewer where a pixel gets within the tolerance, or stops improving
+%   (a rejected step, halved, no longer moves its point; then it is NaN):
+%   about 1100 candidates after its last improvement at the most, whatever
+%   max_steps.
+%
+%   Numbers of every numeric class are read by their value (uint8 200 is
+%   200; single, int64 and uint64 too); complex numbers, logical values and
+%   characters given as numbers are refused ("Expecting numeric scalar for
+%   argument fill", "Expecting numeric matrix for argument u").
 %
 %   Pixel coordinates count from 0: pixel (u, v) is img(v + 1, u + 1).
 %   Sizes beyond the machine's memory are "Out of memory".

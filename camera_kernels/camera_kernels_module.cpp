@@ -9,9 +9,9 @@
 //   2  [X, Y, Z, residual, steps] = refine_lift (xi, k1, k2, p1, p2, gamma1,
 //       gamma2, u0, v0, mirrored, form, u, v, tolerance, max_steps, threads)
 //     the refined lift of the pixels u, v (camera/refinement.h): form 'sphere'
-//     or 'projective'; u gives the shape of the outputs, v and each camera
-//     number are a single value or of u's size (a camera per pixel);
-//     tolerance in pixels (> 0), max_steps a whole number >= 0.
+//     or 'projective'; the camera numbers, u, v, tolerance (pixels, > 0) and
+//     max_steps (whole numbers >= 0) broadcast as every vectorised argument
+//     does; mirrored, form and threads are one value for the call.
 // mirrored is 0 for CataCamera's sphere, 1 for OmniLines'; threads how many
 // threads, 0 for all cores. Results do not depend on the thread count.
 #include <cmath>
@@ -22,6 +22,7 @@
 #include <string>
 
 #include "array_call.h"
+#include "block_call.h"
 #include "camera_kernels_ids.h"
 #include "camera/parameters.h"
 #include "gateway.h"
@@ -33,15 +34,6 @@ namespace camera_kernels_module {
 using namespace binding;
 namespace us = unified_sphere;
 namespace id = camera_kernels_ids;
-
-std::string text_of(const block<char>& b) { return std::string(b.data, b.rows * b.cols); }
-
-// A number of the pixels' shape, or one for all of them.
-kernels::Numbers per_pixel(const block<double>& b, const block<double>& shape, const char* name) {
-  if (b.rows == 1 && b.cols == 1) return {b.data, 0};
-  if (b.rows != shape.rows || b.cols != shape.cols) shape_error(name);
-  return {b.data, 1};
-}
 
 bool whole(double x) { return x >= 0.0 && x <= 9007199254740992.0 && std::floor(x) == x; }
 
@@ -66,43 +58,31 @@ us::Orientation orientation_of(double mirrored) {
   return mirrored == 1.0 ? us::kMirrored : us::kDirect;
 }
 
-void refine_lift(block<double> xi, block<double> k1, block<double> k2, block<double> p1,
-                 block<double> p2, block<double> gamma1, block<double> gamma2, block<double> u0,
-                 block<double> v0, double mirrored, block<char> form, block<double> u,
-                 block<double> v, double tolerance, double max_steps, double threads, double* X,
-                 double* Y, double* Z, double* residual, double* steps) {
-  kernels::RefineRequest r;
-  const block<double>* camera[9] = {&xi, &k1, &k2, &p1, &p2, &gamma1, &gamma2, &u0, &v0};
-  const char* names[9] = {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"};
-  for (int k = 0; k < 9; ++k) r.camera[k] = per_pixel(*camera[k], u, names[k]);
-
-  r.orientation = orientation_of(mirrored);
-  const std::string f = text_of(form);
-  if (f == "sphere") r.form = us::LiftForm::kSphere;
-  else if (f == "projective") r.form = us::LiftForm::kProjective;
-  else fail("Expecting 'sphere' or 'projective' for argument form");
-
-  r.n = u.rows * u.cols;
-  r.u = {u.data, 1};
-  r.v = per_pixel(v, u, "v");
-  if (!(tolerance > 0)) fail("Expecting a positive number for argument tolerance");
-  r.tolerance = tolerance;
-  if (!whole(max_steps)) fail("Expecting a whole number of at least 0 for argument max_steps");
-  r.max_steps = static_cast<std::uint64_t>(max_steps);
-  r.threads = thread_count(threads);
+void refine_lift(std::size_t n, column<double> xi, column<double> k1, column<double> k2,
+                 column<double> p1, column<double> p2, column<double> gamma1,
+                 column<double> gamma2, column<double> u0, column<double> v0, double mirrored,
+                 const std::string& form, column<double> u, column<double> v, column<double> tolerance,
+                 column<double> max_steps, double threads, double* X, double* Y, double* Z,
+                 double* residual, double* steps) {
+  const us::Orientation orientation = orientation_of(mirrored);
+  us::LiftForm lift_form = us::LiftForm::kSphere;
+  if (form == "projective") lift_form = us::LiftForm::kProjective;
+  else if (form != "sphere") fail("Expecting 'sphere' or 'projective' for argument form");
+  if (!tolerance.all(n, [](double t) { return t > 0; }))
+    fail("Expecting a positive number for argument tolerance");
+  if (!max_steps.all(n, whole)) fail("Expecting a whole number of at least 0 for argument max_steps");
+  const kernels::RefineRequest r{{xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0}, orientation,
+                                 lift_form, n, u, v, tolerance, max_steps, thread_count(threads)};
   kernels::refine_lift(r, X, Y, Z, residual, steps);
 }
 
-constexpr auto _wrap_refine_lift = vectorised(
+constexpr auto _wrap_refine_lift = vectorised_block(
     "refine_lift",
-    args(number<double, 2>("xi"), number<double, 2>("k1"), number<double, 2>("k2"),
-         number<double, 2>("p1"), number<double, 2>("p2"), number<double, 2>("gamma1"),
-         number<double, 2>("gamma2"), number<double, 2>("u0"), number<double, 2>("v0"),
-         number("mirrored"), characters<2>("form"), number<double, 2>("u"),
-         number<double, 2>("v"), number("tolerance"), number("max_steps"), number("threads")),
-    results(like<double, 11>(), like<double, 11>(), like<double, 11>(), like<double, 11>(),
-            like<double, 11>()),
-    &refine_lift);
+    args(number("xi"), number("k1"), number("k2"), number("p1"), number("p2"), number("gamma1"),
+         number("gamma2"), number("u0"), number("v0"), per_call(number("mirrored")),
+         per_call(whole_text("form")), number("u"), number("v"), number("tolerance"),
+         number("max_steps"), per_call(number("threads"))),
+    results(values(), values(), values(), values(), values()), &refine_lift);
 
 void map(const char* mode_name, block<double> Knew, block<double> out_size, block<double> R,
          block<double> params, double mirrored, const array_view<double>& image_size,
@@ -177,5 +157,6 @@ static_assert(rows_at_their_ids(wrappers, id::count), "row k of the table is fun
 }  // namespace camera_kernels_module
 
 void binding::module_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  gateway("camera_kernels", camera_kernels_module::wrappers, nlhs, plhs, nrhs, prhs);
+  gateway("camera_kernels", camera_kernels_module::wrappers, nlhs, plhs, nrhs, prhs,
+          number_reading::by_value);
 }

@@ -13,15 +13,18 @@ namespace us = unified_sphere;
 // One camera for every pixel unless a parameter comes per pixel: then each
 // pixel builds its own, as the camera classes would.
 bool single_camera(const RefineRequest& r) {
-  for (const Numbers& p : r.camera)
-    if (p.stride != 0) return false;
+  for (const binding::column<double>& p : r.camera)
+    if (!p.broadcast()) return false;
   return true;
 }
 
 us::Parameters camera_at(const RefineRequest& r, std::size_t i) {
-  const Numbers* c = r.camera;
-  return {c[0].at(i), c[1].at(i), c[2].at(i), c[3].at(i), c[4].at(i),
-          c[5].at(i), c[6].at(i), c[7].at(i), c[8].at(i)};
+  const binding::column<double>* c = r.camera;
+  return {c[0][i], c[1][i], c[2][i], c[3][i], c[4][i], c[5][i], c[6][i], c[7][i], c[8][i]};
+}
+
+std::uint64_t max_steps_at(const RefineRequest& r, std::size_t i) {
+  return static_cast<std::uint64_t>(r.max_steps[i]);
 }
 
 // The batched loop, compiled once more for wider vectors (see camera/blocks.h).
@@ -39,7 +42,7 @@ void refine_block_range(const RefineRequest& r, std::size_t begin, std::size_t e
                         const us::RefineOutputs& out) {
   const auto scratch = std::make_unique<us::RefineBatch>();
   refine_block(O, camera_at(r, 0), r.form, end - begin, r.u.data + begin, r.v.data + begin,
-               r.tolerance, r.max_steps,
+               r.tolerance[0], max_steps_at(r, 0),
                {out.X + begin, out.Y + begin, out.Z + begin, out.residual + begin, out.steps + begin},
                *scratch);
 }
@@ -52,7 +55,7 @@ void refine_range(const RefineRequest& r, std::size_t begin, std::size_t end,
   for (std::size_t i = begin; i < end; ++i) {
     const us::Parameters m = single ? shared : camera_at(r, i);
     const us::RefinedLift lift =
-        us::refined_lift<O>(m, r.form, r.u.at(i), r.v.at(i), r.tolerance, r.max_steps);
+        us::refined_lift<O>(m, r.form, r.u[i], r.v[i], r.tolerance[i], max_steps_at(r, i));
     out.put(i, lift.point, lift.residual, lift.steps);
   }
 }
@@ -61,7 +64,10 @@ void refine_range(const RefineRequest& r, std::size_t begin, std::size_t end,
 
 void refine_lift(const RefineRequest& r, double* X, double* Y, double* Z, double* residual,
                  double* steps) {
-  const bool batched = single_camera(r) && r.u.stride == 1 && r.v.stride == 1;
+  // The batch takes one camera, tolerance and bound, and a pixel in every
+  // element of u and v; it gives the bits of the loop pixel by pixel.
+  const bool batched = single_camera(r) && r.tolerance.broadcast() && r.max_steps.broadcast() &&
+                       !r.u.broadcast() && !r.v.broadcast();
   const us::RefineOutputs out{X, Y, Z, residual, steps};
   parallel_for(r.n, r.threads, [&](std::size_t begin, std::size_t end) {
     const auto range = r.orientation == us::kDirect

@@ -4,29 +4,23 @@
 #define CAMERA_KERNELS_REFINE_LIFT_H
 
 #include <cstddef>
-#include <cstdint>
 
+#include "binding/columns.h"
 #include "camera/refinement.h"
 
 namespace kernels {
 
-// An input of n elements: `data` holds one value per element (stride 1) or
-// one value for all of them (stride 0).
-struct Numbers {
-  const double* data;
-  std::size_t stride;
-  double at(std::size_t i) const { return data[i * stride]; }
-};
-
+// Each input is a column of the call's n elements: a value per pixel, or one
+// for all of them.
 struct RefineRequest {
-  Numbers camera[9];  // xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0
+  binding::column<double> camera[9];  // xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0
   unified_sphere::Orientation orientation;
   unified_sphere::LiftForm form;
   std::size_t n;
-  Numbers u, v;
-  double tolerance;
-  std::uint64_t max_steps;
-  unsigned threads;  // 0: one per processor
+  binding::column<double> u, v;
+  binding::column<double> tolerance;  // > 0
+  binding::column<double> max_steps;  // whole numbers >= 0
+  unsigned threads;                   // 0: one per processor
 };
 
 // Writes n values into each output; the steps as doubles.

@@ -129,7 +129,8 @@ classdef CataCamera < UnifiedSphereCamera
 %   Tolerance and MaxSteps without 'Refine', true are an error.  The refined
 %   lift is within the tolerance or NaN, never a wrong finite number: a pixel
 %   the module lifts to NaN (xi > 1 beyond the fold), or that does not reach
-%   the tolerance within MaxSteps, is NaN in X, Y and Z.  For xi > 1 the
+%   the tolerance within MaxSteps or stops improving (a rejected step, halved,
+%   no longer moves its point), is NaN in X, Y and Z.  For xi > 1 the
 %   latter are the pixels just beyond the fold that the six steps still put
 %   on the sphere.  Steps never leave the part of the sphere that the lift
 %   maps onto (z + xi > 0, and 1 + xi*z > 0 before the fold), so no pixel

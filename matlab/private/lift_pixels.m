@@ -14,8 +14,8 @@ function [X, Y, Z, residual, steps] = lift_pixels (camera, method, options, nout
 %                                 of heights Z: ray = point / lambda
 %   [X, Y, Z, residual, steps] = refine (u, v, form, tolerance, max_steps)
 %                                 the refined lift (kernel_refinement) of
-%                                 pixels of one size, form 'sphere' or
-%                                 'projective'
+%                                 pixels of one size or single values, form
+%                                 'sphere' or 'projective'
 %   single                        true for one live camera (refining)
 %
 % The options are read before the module is called.  Without 'Refine', true
@@ -36,11 +36,6 @@ function [X, Y, Z, residual, steps] = lift_pixels (camera, method, options, nout
   ray = strcmp (method, 'lift_projective');
   forms = {'sphere', 'projective'};
   if (refine && camera.single && plain_pixels (u, v))
-    if (isscalar (u))
-      u = real (u) .* ones (size (v));
-    elseif (isscalar (v))
-      v = real (v) .* ones (size (u));
-    end
     [X, Y, Z, residual, steps] = camera.refine (u, v, forms{ray + 1}, tolerance, max_steps);
     return;
   end
@@ -54,14 +49,7 @@ function [X, Y, Z, residual, steps] = lift_pixels (camera, method, options, nout
   residual = [];
   steps = [];
   if (refine)
-    % Every element's pixel; the module reads only their real parts.
-    shape = size (X);
-    if (~isequal (size (u), shape))
-      u = real (u) .* ones (shape);
-    end
-    if (~isequal (size (v), shape))
-      v = real (v) .* ones (shape);
-    end
+    % The pixels and cameras broadcast there as here.
     [X, Y, Z, residual, steps] = camera.refine (u, v, forms{ray + 1}, tolerance, max_steps);
     return;
   elseif (nout > 3)

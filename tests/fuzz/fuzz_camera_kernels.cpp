@@ -58,15 +58,13 @@ bool affordable_remap(const std::vector<const mxArray*>& a) {
   return affordable_outputs(static_cast<double>(mxGetNumberOfElements(a[1])) * channels, 1);
 }
 
-// refine_lift: a pixel that cannot reach the tolerance takes every one of
-// max_steps steps, so the steps of a call are at most max_steps for every
-// pixel of every pass; the pixels of all passes are at most the elements of
-// the largest argument times those of u.
+// refine_lift: a pixel takes at most max_steps steps (its own, where
+// max_steps comes per pixel), and the pixels of a call are at most the
+// elements of its largest argument.
 bool affordable_refine_lift(const std::vector<const mxArray*>& a) {
   double largest = 1;
   for (const mxArray* x : a) largest = std::max(largest, static_cast<double>(mxGetNumberOfElements(x)));
-  const double pixels = largest * static_cast<double>(mxGetNumberOfElements(a[11]));
-  return pixels * largest_whole(a[14]) <= kSteps;
+  return largest * largest_whole(a[14]) <= kSteps;
 }
 
 const char* const threads_message = "Expecting a positive integer, or 0 for all cores, for argument threads";
@@ -97,9 +95,9 @@ const fuzz::ModuleSpec camera_kernels = {
         {id::refine_lift, "refine_lift",
          {{"xi", Kind::matrix}, {"k1", Kind::matrix}, {"k2", Kind::matrix}, {"p1", Kind::matrix},
           {"p2", Kind::matrix}, {"gamma1", Kind::matrix}, {"gamma2", Kind::matrix}, {"u0", Kind::matrix},
-          {"v0", Kind::matrix}, {"mirrored", Kind::matrix}, {"form", Kind::characters}, {"u", Kind::matrix},
+          {"v0", Kind::matrix}, {"mirrored", Kind::scalar}, {"form", Kind::string}, {"u", Kind::matrix},
           {"v", Kind::matrix}, {"tolerance", Kind::matrix}, {"max_steps", Kind::matrix},
-          {"threads", Kind::matrix}},
+          {"threads", Kind::scalar}},
          5, Function::plain,
          {"mirrored must be 0 or 1", "Expecting 'sphere' or 'projective' for argument form",
           "Expecting a positive number for argument tolerance",

@@ -281,9 +281,11 @@ def kernel_remap(img, mu, mv, fill=0, threads=0):
 
 
 def kernel_refine(camera, u, v, form=SPHERE, mirrored=0, tolerance=1e-9, max_steps=10, threads=0):
-    camera = [c if isinstance(c, bytes) else scalar(c) for c in camera]
-    return call(K_REFINE, 5, *camera, scalar(mirrored), text(form), u, v, scalar(tolerance),
-                scalar(max_steps), scalar(threads))
+    def number(x):
+        return x if isinstance(x, bytes) else scalar(x)
+    camera = [number(c) for c in camera]
+    return call(K_REFINE, 5, *camera, scalar(mirrored), text(form), u, v, number(tolerance),
+                number(max_steps), scalar(threads))
 
 
 def image(cls, dims, seed=7):
@@ -395,10 +397,25 @@ def camera_kernels_seeds():
         kernel_refine(PARAMS, scalar(100), scalar(200), threads=1e300) + \
         kernel_refine(PARAMS, scalar(100), scalar(200), mirrored=0.5) + \
         kernel_refine(PARAMS, scalar(100), scalar(200), form=PERSPECTIVE)
-    # Several passes: u of 2 x 2 x 2 is two 2 x 2 blocks, xi one per pass.
-    yield "refine_passes", kernel_refine([doubles((1, 1, 2), [0.9, 1.1])] + PARAMS[1:],
-                                         doubles((2, 2, 2), [0, 100, 200, 300, 400, 500, 600, 639]),
-                                         scalar(240))
+    # Every number broadcasts as in every vectorised function, in one pass:
+    # a camera per element of a 2 x 2 x 2 u, a 2 x 2 tolerance and max_steps
+    # beside 2 x 2 pixels, a single u beside an array v, pixels laid out
+    # 1 x 1 x N and N x 1, and arrays of two sizes (refused).
+    cube = doubles((2, 2, 2), [0, 100, 200, 300, 400, 500, 600, 639])
+    square = doubles((2, 2), [5, 600, 330, 20])
+    yield "refine_broadcast", kernel_refine([doubles((2, 2, 2), [0.9, 1.1, 0.5, 1.0, 1.3, 0.9, 0.8, 0.7])] + PARAMS[1:],
+                                            cube, scalar(240)) + \
+        kernel_refine(PARAMS, square, doubles((2, 2), [470, 20, 250, 400]),
+                      tolerance=doubles((2, 2), [1e-9, 1e-3, 1e-6, inf])) + \
+        kernel_refine(PARAMS, square, scalar(240), max_steps=doubles((2, 2), [10, 0, 3, 1000])) + \
+        kernel_refine(PARAMS, scalar(5), doubles((1, 3), [0, 240, 479])) + \
+        kernel_refine(PARAMS, doubles((1, 1, 40), row), doubles((1, 1, 40), row[::-1])) + \
+        kernel_refine(PARAMS, doubles((40, 1), row), scalar(100), threads=2) + \
+        kernel_refine([doubles((1, 1, 2), [0.9, 1.1])] + PARAMS[1:], cube, scalar(240)) + \
+        kernel_refine(PARAMS, square, scalar(240), tolerance=doubles((1, 4), [1e-9] * 4))
+    # Numbers of every class read by their value: uint8 200 is pixel 200.
+    yield "refine_classes", kernel_refine(PARAMS, integers(UINT8, (1, 2), [200, 255]), integers(UINT16, (1, 1), [40000])) + \
+        kernel_refine(PARAMS, integers(INT16, (1, 2), [-200, 300]), scalar(240), max_steps=integers(UINT8, (1, 1), [10]))
     # IDs out of the table, wrong arities.
     yield "bad_calls", call(3, 1) + call(-1, 0) + call(K_MAP, 1, scalar(1)) + call(K_REMAP, 0) + \
         call(K_REFINE, 4, *[scalar(0)] * 16) + call(K_MAP, 3, *[scalar(0)] * 8)

@@ -220,3 +220,49 @@ TEST(Conversion, EmptyArraysSucceedWithNothingWritten) {
 }
 
 }  // namespace
+
+// ---- the reading by value (camera_kernels, camera_calibration) ----
+
+// Sets the module's reading for one test, and puts the specified one back.
+class ByValue : public ::testing::Test {
+ protected:
+  void SetUp() override { binding::module_number_reading() = binding::number_reading::by_value; }
+  void TearDown() override { binding::module_number_reading() = binding::number_reading::as_signed; }
+};
+
+TEST_F(ByValue, EveryNumericClassByItsValue) {
+  const Conversion<double> cases[] = {
+      {mxUINT8_CLASS, {200, 255, 0}, {200, 255, 0}},
+      {mxINT8_CLASS, {-128, 127}, {-128, 127}},
+      {mxUINT16_CLASS, {65535, 40000}, {65535, 40000}},
+      {mxINT16_CLASS, {-32768, 32767}, {-32768, 32767}},
+      {mxUINT32_CLASS, {two32 - 1, 3e9}, {two32 - 1, 3e9}},
+      {mxINT32_CLASS, {-2147483648.0, 16777217}, {-2147483648.0, 16777217}},
+      {mxINT64_CLASS, {-two63, -12345}, {-two63, -12345}},
+      {mxUINT64_CLASS, {two63, 5}, {two63, 5}},
+      {mxSINGLE_CLASS, {0.1, -inf}, {static_cast<double>(0.1f), -inf}},
+      {mxDOUBLE_CLASS, {0.1, -0.0}, {0.1, -0.0}},
+  };
+  for (const Conversion<double>& c : cases) {
+    SCOPED_TRACE(class_name(c.source));
+    const std::vector<double> out = converted(c);
+    for (std::size_t i = 0; i < out.size(); ++i)
+      EXPECT_TRUE(same_bits(out[i], c.expected[i])) << out[i] << " " << c.expected[i];
+  }
+  Array uint8_200 = numeric(mxUINT8_CLASS, {1, 1}, {200});
+  float f = 0;
+  ASSERT_EQ(binding::_get_numeric<float>(uint8_200.get(), &f), 1);
+  EXPECT_EQ(f, 200.0f);
+}
+
+// Complex numbers, logical values, characters and sparse arrays are refused.
+TEST_F(ByValue, RefusesComplexNumbersAndWhatIsNotANumber) {
+  for (const Refused& r : refused) {
+    Array a = r.make();
+    if (mxIsInt64(a.get()) || mxIsUint64(a.get()) || mxIsSingle(a.get())) continue;
+    SCOPED_TRACE(r.name);
+    expect_refused<double>(a.get(), -123.5);
+  }
+  Array complex_number = complex_scalar(200, 0);
+  expect_refused<double>(complex_number.get(), -123.5);
+}

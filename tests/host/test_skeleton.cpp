@@ -23,6 +23,7 @@
 #include "module_host.h"
 #include "gateway.h"
 #include "skeleton.h"
+#include "block_call.h"
 
 using namespace host;
 
@@ -690,4 +691,93 @@ TEST(Skeleton, BlockFormsTakeAnObjectThenPlainDoubles) {
   static_assert(!block_arguments<object, number_arg<float, 0>>::value, "floats");
   static_assert(!block_arguments<object, number_arg<double, 1>>::value, "vectors");
   static_assert(!block_arguments<object, char_arg<0>>::value, "characters");
+}
+
+// ---- the block form without an object ----
+
+namespace probe {
+
+// a * scale + b over the whole call, with the count and the strides it was
+// handed written into its second output's first elements.
+constexpr auto affine = binding::vectorised_block(
+    "affine",
+    binding::args(binding::number("a"), binding::per_call(binding::number("scale")),
+                  binding::number("b"), binding::per_call(binding::whole_text("unit"))),
+    binding::results(binding::values(), binding::values()),
+    [](std::size_t n, binding::column<double> a, double scale, binding::column<double> b,
+       const std::string& unit, double* out, double* seen) {
+      if (unit != "px") binding::fail("Expecting px for argument unit");
+      for (std::size_t i = 0; i < n; ++i) out[i] = a[i] * scale + b[i], seen[i] = 0;
+      if (n >= 3) seen[0] = static_cast<double>(n), seen[1] = a.stride, seen[2] = b.stride;
+    });
+
+}  // namespace probe
+
+// The numbers broadcast as in the vectorised form, into one call of the
+// operation on every element; a single value comes with stride 0, and
+// numbers of other classes are converted first. Per-call arguments are one
+// value, tested as in the non-vectorised form.
+TEST(Skeleton, BlockFormWithoutAnObjectBroadcastsInOneCall) {
+  struct Case {
+    std::vector<size_t> a_dims, b_dims, out_dims;
+    double strides[2];
+  };
+  for (const Case& c : {Case{{2, 3}, {1, 1}, {2, 3}, {1, 0}}, Case{{1, 1}, {1, 1, 4}, {1, 1, 4}, {0, 1}},
+                        Case{{3, 1}, {3, 1}, {3, 1}, {1, 1}}, Case{{1, 1, 1, 5}, {1, 1}, {1, 1, 1, 5}, {1, 0}}}) {
+    std::size_t n = 1;
+    for (size_t d : c.out_dims) n *= d;
+    Array a = fixtures::ramp(c.a_dims, 1, 1);
+    Array b = numeric(mxUINT8_CLASS, c.b_dims, std::vector<double>(c.b_dims[0] * c.b_dims[1] * (c.b_dims.size() > 2 ? c.b_dims[2] : 1), 200));
+    Array scale = scalar(2);
+    Array unit = text("px");
+    std::vector<Array> outputs;
+    ASSERT_EQ(run(probe::affine, 2, outputs, {a.get(), scale.get(), b.get(), unit.get()}), std::nullopt);
+    EXPECT_EQ(dims(outputs.at(0).get()), c.out_dims);
+    const std::vector<double> out = reals(outputs.at(0).get()), seen = reals(outputs.at(1).get());
+    const std::vector<double> a_values = reals(a.get());
+    for (std::size_t i = 0; i < n; ++i) {
+      const double ai = a_values.size() == 1 ? a_values[0] : a_values[i];
+      // uint8 200 as the specified modules read it: -56.
+      EXPECT_EQ(out[i], ai * 2 - 56);
+    }
+    if (n >= 3) {
+      EXPECT_EQ(seen[0], n);
+      EXPECT_EQ(seen[1], c.strides[0]);
+      EXPECT_EQ(seen[2], c.strides[1]);
+    }
+  }
+}
+
+TEST(Skeleton, BlockFormWithoutAnObjectTestsEveryArgumentFirst) {
+  Array row = doubles({1, 3}, {1, 2, 3}), column = doubles({3, 1}, {1, 2, 3}), one = scalar(1);
+  Array px = text("px"), cm = text("cm"), letters = text("ab");
+  struct Case {
+    std::vector<const mxArray*> args;
+    const char* message;
+  };
+  const long before = mxPlatformLiveArrays();
+  for (const Case& c : {Case{{row.get(), one.get(), column.get(), px.get()}, "Error in dimension of argument b"},
+                        Case{{row.get(), row.get(), row.get(), px.get()}, "Error in dimension of argument scale"},
+                        Case{{row.get(), letters.get(), row.get(), px.get()}, "Error in dimension of argument scale"},
+                        Case{{letters.get(), one.get(), row.get(), px.get()}, "Expecting numeric matrix for argument a"},
+                        Case{{row.get(), one.get(), row.get(), one.get()}, "Expecting string for argument unit"},
+                        Case{{row.get(), one.get(), row.get(), cm.get()}, "Expecting px for argument unit"}}) {
+    std::vector<Array> outputs;
+    EXPECT_EQ(run(probe::affine, 2, outputs, c.args), c.message);
+    EXPECT_EQ(outputs.at(0), nullptr);
+    EXPECT_EQ(outputs.at(1), nullptr);
+    EXPECT_EQ(mxPlatformLiveArrays(), before);
+  }
+}
+
+TEST(Skeleton, BlockFormsWithoutAnObjectTakeNumbersAndPerCallValues) {
+  using namespace binding;
+  static_assert(block_kind<number_arg<double, 0>>::value, "doubles");
+  static_assert(block_kind<number_arg<float, 0>>::value, "floats");
+  static_assert(block_kind<per_call_arg<number_arg<double, 0>>>::value, "a number per call");
+  static_assert(block_kind<per_call_arg<string_arg>>::value, "a text per call");
+  static_assert(!block_kind<number_arg<double, 1>>::value, "vectors");
+  static_assert(!block_kind<char_arg<0>>::value, "characters");
+  static_assert(!block_kind<object_arg<probe::counted>>::value, "an object");
+  static_assert(!block_kind<string_arg>::value, "a text not declared per call");
 }

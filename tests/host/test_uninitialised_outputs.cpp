@@ -131,26 +131,38 @@ TEST(UninitialisedOutputs, EveryOutputOfACallIsWritten) {
   }
 }
 
-// refine_lift with an empty block for xi and a pixel array that is not: no
-// pass runs, and the pixel-sized outputs are zeros, not whatever the memory
-// held.
-TEST(UninitialisedOutputs, ACallWithoutPassesGivesZeros) {
+// refine_lift broadcasts as every vectorised function does: an empty xi
+// beside a 2 x 3 pixel array is refused before any output is made, and an
+// empty pixel array gives empty outputs of its size.
+TEST(UninitialisedOutputs, AnEmptyArgumentBroadcastsAsAnyOther) {
   Module m("camera_kernels");
-  std::vector<Array> a;
-  a.push_back(doubles({0, 0}));
-  for (double p : {-0.3, 0.1, 1e-3, 1e-3, 300.0, 310.0, 320.0, 240.0}) a.push_back(scalar(p));
-  a.push_back(scalar(0));
-  a.push_back(text("sphere"));
-  a.push_back(ramp({2, 3}, 0, 1));
-  a.push_back(scalar(5));
-  a.push_back(scalar(1e-9));
-  a.push_back(scalar(10));
-  a.push_back(scalar(1));
-  std::vector<const mxArray*> args;
-  for (const Array& x : a) args.push_back(x.get());
-  const Result r = call(m, 5, camera_kernels_ids::refine_lift, args);
-  ASSERT_FALSE(r.error) << *r.error;
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(reals(r[k]), std::vector<double>(6, 0.0));
+  auto call_with = [&](Array xi, Array u) {
+    std::vector<Array> a;
+    a.push_back(std::move(xi));
+    for (double p : {-0.3, 0.1, 1e-3, 1e-3, 300.0, 310.0, 320.0, 240.0}) a.push_back(scalar(p));
+    a.push_back(scalar(0));
+    a.push_back(text("sphere"));
+    a.push_back(std::move(u));
+    a.push_back(scalar(5));
+    a.push_back(scalar(1e-9));
+    a.push_back(scalar(10));
+    a.push_back(scalar(1));
+    std::vector<const mxArray*> args;
+    for (const Array& x : a) args.push_back(x.get());
+    return call(m, 5, camera_kernels_ids::refine_lift, args);
+  };
+  const Result refused = call_with(doubles({0, 0}), ramp({2, 3}, 0, 1));
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(*refused.error, "Error in dimension of argument u");
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(refused[k], nullptr);
+
+  const Result empty = call_with(scalar(0.9), doubles({0, 3}));
+  ASSERT_FALSE(empty.error) << *empty.error;
+  for (int k = 0; k < 5; ++k) {
+    ASSERT_NE(empty[k], nullptr);
+    EXPECT_EQ(mxGetM(empty[k]), 0u);
+    EXPECT_EQ(mxGetN(empty[k]), 3u);
+  }
 }
 
 }  // namespace

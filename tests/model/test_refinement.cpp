@@ -292,8 +292,8 @@ TEST(RefinementBlock, EqualsThePixelByPixelRefinement) {
 // A tolerance beyond reach with a step limit no run could get to: every pixel
 // ends as it ends with a limit of 2000 candidates, which it takes one by one
 // until halving no longer changes its candidate: on its pixel exactly after
-// the same steps, or NaN at the limit.  (Taking every one of 2^50 candidates
-// would not end.)
+// the same steps, or NaN after the same steps, fewer than the limit.  (Taking
+// every one of 2^50 candidates would not end.)
 TEST(Refinement, AToleranceBeyondReachEndsAtOnceWhenNoStepChangesTheCandidate) {
   const us::Parameters m = numbers(kSetups[2]);
   const std::uint64_t endless = std::uint64_t{1} << 50;
@@ -304,7 +304,9 @@ TEST(Refinement, AToleranceBeyondReachEndsAtOnceWhenNoStepChangesTheCandidate) {
       const us::RefinedLift far = us::refined_lift<us::kDirect>(m, us::LiftForm::kSphere, u, v, tolerance, endless);
       if (std::isnan(near.point.x)) {
         ++lost;
-        EXPECT_TRUE(near.steps == 2000 && far.steps == endless && std::isnan(far.point.x)) << u << " " << v;
+        // Lost once its step no longer moves its point, after the steps it
+        // took, whatever the limit beyond them.
+        EXPECT_TRUE(near.steps < 2000 && far.steps == near.steps && std::isnan(far.point.x)) << u << " " << v;
       } else {
         ++exact;
         EXPECT_TRUE(near.residual == 0.0 && near.steps < 2000) << u << " " << v;
@@ -340,8 +342,9 @@ TEST(RefineLiftLoop, SameBytesForEveryThreadCountAndPerPixelCameras) {
         r.n = n;
         r.u = {u.data(), 1};
         r.v = {v.data(), 1};
-        r.tolerance = 1e-9;
-        r.max_steps = 10;
+        const double tolerance = 1e-9, max_steps = 10;
+        r.tolerance = {&tolerance, 0};
+        r.max_steps = {&max_steps, 0};
         std::vector<double> first;
         for (unsigned threads : {1u, 2u, 3u, 8u, 0u}) {
           r.threads = threads;

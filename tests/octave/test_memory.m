@@ -2,8 +2,11 @@
 ## a module (one handle or an array of them to a vectorised function in
 ## every module, one to a non-vectorised function and beside a complex
 ## number, and to a destructor) leave the session's resident memory within
-## 1 MB of where it stood after a warm-up. A leak of a few bytes per call
-## would show as several MB (an earlier build lost 80 bytes a call: 78 MB). Under
+## 1 MB of where it stood after a warm-up; so do the compact arguments Octave
+## keeps in a form of its own until a module reads them (a range 0:5, a
+## diagonal matrix eye (3), a complex number), in every module and through
+## every call form. A leak of a few bytes per call would show as several MB
+## (an earlier build lost 80 bytes a call and argument: 78 MB). Under
 ## AddressSanitizer, whose allocator holds freed memory back, the calls run
 ## without the memory figure.
 
@@ -35,6 +38,14 @@
 %!  endfor
 %!endfunction
 
+## Compact arguments beside the values V already holds: a range R, its first
+## element R1 (a range of one element) and a diagonal matrix E.
+%!function v = compact_arguments (v)
+%!  v.r = 0:5;
+%!  v.r1 = 0:0;
+%!  v.E = eye (3);
+%!endfunction
+
 %!function [n, measured] = calls ()
 %!  measured = isempty (strfind (getenv ("LD_PRELOAD"), "asan"));
 %!  if (measured)
@@ -50,24 +61,61 @@
 %! v.h = dioptre (id.CataCamera_new, file);
 %! done = onCleanup (@() dioptre (id.CataCamera_delete, v.h));
 %! v.hh = [v.h v.h; v.h v.h];
+%! v = compact_arguments (v);
 %! check_ways ("dioptre", {"one handle, vectorised", sprintf("dioptre (%d, h)", id.CataCamera_getV);
 %!                         "an array, vectorised", sprintf("dioptre (%d, hh, 1, 2, 3, 3, 2, 1)", id.CataCamera_reprojectionDist);
 %!                         "one handle, non-vectorised", sprintf("dioptre (%d, h, 0.1, 0.2, 0, 0)", id.CataCamera_distortion);
-%!                         "with a complex number", sprintf("dioptre (%d, h, 1 + 2i, 2, 3, 3, 2, 1)", id.CataCamera_reprojectionDist)}, v);
+%!                         "with a complex number", sprintf("dioptre (%d, h, 1 + 2i, 2, 3, 3, 2, 1)", id.CataCamera_reprojectionDist);
+%!                         "a range, vectorised", sprintf("[X, Y, Z] = dioptre (%d, h, r, 2)", id.CataCamera_lift_sphere);
+%!                         "a diagonal matrix, vectorised", sprintf("[X, Y, Z] = dioptre (%d, h, E, E)", id.CataCamera_lift_sphere);
+%!                         "a range, non-vectorised", sprintf("dioptre (%d, h, r1, 0.2, 0, 0)", id.CataCamera_distortion)}, v);
 
 %!test
 %! id = function_ids ();
 %! v.g = meridian (id.OmniLines_new, [0.8 0.9], -0.3, 0.12, 0.002, -0.0013, 400, 410, 320, 240);
 %! done = onCleanup (@() arrayfun (@(e) meridian (id.OmniLines_delete, e), v.g));
 %! v.g1 = v.g(1);
+%! v = compact_arguments (v);
 %! check_ways ("meridian", {"one handle, vectorised", sprintf("meridian (%d, g1, 3)", id.OmniLines_stepNormalisedPlane);
-%!                          "an array, vectorised", sprintf("meridian (%d, g, 3)", id.OmniLines_stepNormalisedPlane)}, v);
+%!                          "an array, vectorised", sprintf("meridian (%d, g, 3)", id.OmniLines_stepNormalisedPlane);
+%!                          "a range, vectorised", sprintf("meridian (%d, g1, r)", id.OmniLines_stepNormalisedPlane);
+%!                          "a diagonal matrix, vectorised", sprintf("meridian (%d, g1, E)", id.OmniLines_stepNormalisedPlane)}, v);
 
 %!test
 %! id = function_ids ();
 %! v.a = sampler (id.abc_new);
 %! done = onCleanup (@() sampler (id.abc_delete, v.a));
 %! v.aa = [v.a v.a v.a];
+%! v = compact_arguments (v);
 %! check_ways ("sampler", {"one handle, vectorised", sprintf("sampler (%d, a)", id.abc_get_jkl);
 %!                         "an array, vectorised", sprintf("sampler (%d, aa)", id.abc_get_jkl);
-%!                         "made and deleted", sprintf("sampler (%d, sampler (%d))", id.abc_delete, id.abc_new)}, v);
+%!                         "made and deleted", sprintf("sampler (%d, sampler (%d))", id.abc_delete, id.abc_new);
+%!                         "a range, vectorised", sprintf("sampler (%d, a, r)", id.abc_jkl_plus);
+%!                         "a range, non-vectorised", sprintf("sampler (%d, r1)", id.set_some_global_var)}, v);
+
+## The project's modules: a diagonal matrix and ranges as whole arrays, and a
+## range as a number of the block form. (Refused calls are left out: Octave's
+## own error handling grows the session's memory by about as much.)
+%!test
+%! id = function_ids ();
+%! v = compact_arguments (struct ());
+%! v.p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];
+%! v.q = num2cell (v.p);
+%! v.K = [300 0 1; 0 300 1; 0 0 1];
+%! check_ways ("camera_kernels", {"a diagonal matrix, whole", sprintf("[mu, mv] = camera_kernels (%d, 'perspective', K, [2 2], E, p, 0, [], 1)", id.map);
+%!                                "ranges, whole", sprintf("out = camera_kernels (%d, E, r, r, 0, 1)", id.remap);
+%!                                "a range, block form", sprintf("[X, Y, Z, e, s] = camera_kernels (%d, q{:}, 0, 'sphere', r, r1, 1e-9, 10, 1)", id.refine_lift)}, v);
+
+## A large compact argument is tested as it stands: a range of 2e8 elements
+## given for one handle is refused without being made whole (1.6 GB) first.
+%!test
+%! id = function_ids ();
+%! r = 1:2e8;
+%! before = resident_kb ();
+%! try
+%!   dioptre (id.CataCamera_delete, r);
+%!   error ("no error");
+%! catch failure
+%!   assert (failure.message, "dioptre: Error in dimension of argument THIS");
+%! end_try_catch
+%! assert (resident_kb () - before < 100000);

@@ -228,8 +228,9 @@
 %! clear cam omni
 
 ## A tolerance beyond reach and a step limit no run could get to: each pixel
-## lands exactly on its pixel or ends NaN at that limit, once halving its step
-## no longer changes its candidate, rather than taking every step.
+## lands exactly on its pixel or ends NaN once halving its step no longer
+## changes its candidate, rather than taking every step; steps counts the
+## steps it took, the same for any larger limit.
 %!test
 %! p = num2cell (params (0.9));
 %! omni = OmniLines (p{:});
@@ -237,5 +238,7 @@
 %! [X, Y, Z, residual, steps] = omni.lift_sphere (pu, pv, "Refine", true, "Tolerance", 1e-300, "MaxSteps", 1e15);
 %! lost = isnan (X);
 %! assert (any (lost(:)) && any (! lost(:)));
-%! assert (all (steps(lost) == 1e15) && all (isnan (residual(lost))));
+%! assert (all (steps(lost) < 5000) && all (isnan (residual(lost))));
+%! [~, ~, ~, ~, fewer] = omni.lift_sphere (pu, pv, "Refine", true, "Tolerance", 1e-300, "MaxSteps", 1e6);
+%! assert (fewer, steps);
 %! assert (all (residual(! lost) == 0) && all (steps(! lost) < 100));
