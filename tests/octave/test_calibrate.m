@@ -19,13 +19,13 @@
 ## outliers in two of them.
 %!test
 %! sets = {
-%!   "narrow, xi 0.8",       [0.8 -0.05 0.01 1e-3 -1e-3 720 725 320 240],      [640 480],   15, 0.3, 30,  0,    1
-%!   "xi 1",                 [1.0 -0.1 0.02 1e-3 5e-4 400 402 512 384],        [1024 768],  15, 0.5, 70,  0,    2
-%!   "wide, xi 1.7",         [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512],       [1280 1024], 25, 0.5, 95,  0,    3
-%!   "wide, xi 2.4",         [2.4 -0.05 0.01 1e-3 1e-3 1000 1000 1224 1024],   [2448 2048], 20, 1.0, 100, 0,    4
-%!   "five views",           [0.9 -0.15 0.03 0 0 350 350 320 240],             [640 480],   5,  0.3, 80,  0,    8
-%!   "outliers, xi 1.2",     [1.2 -0.1 0.02 1e-3 -1e-3 500 505 640 480],       [1280 960],  15, 0.5, 80,  0.02, 6
-%!   "outliers, xi 0.9",     [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240],      [640 480],   12, 0.3, 70,  0.02, 7
+%!   "narrow, xi 0.8",       [0.8 -0.05 0.01 1e-3 -1e-3 720 725 320 240],      [480 640],   15, 0.3, 30,  0,    1
+%!   "xi 1",                 [1.0 -0.1 0.02 1e-3 5e-4 400 402 512 384],        [768 1024],  15, 0.5, 70,  0,    2
+%!   "wide, xi 1.7",         [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512],       [1024 1280], 25, 0.5, 95,  0,    3
+%!   "wide, xi 2.4",         [2.4 -0.05 0.01 1e-3 1e-3 1000 1000 1224 1024],   [2048 2448], 20, 1.0, 100, 0,    4
+%!   "five views",           [0.9 -0.15 0.03 0 0 350 350 320 240],             [480 640],   5,  0.3, 80,  0,    8
+%!   "outliers, xi 1.2",     [1.2 -0.1 0.02 1e-3 -1e-3 500 505 640 480],       [960 1280],  15, 0.5, 80,  0.02, 6
+%!   "outliers, xi 0.9",     [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240],      [480 640],   12, 0.3, 70,  0.02, 7
 %! };
 %! for k = 1:rows (sets)
 %!   [name, p, image_size, nviews, noise, field, fraction, seed] = sets{k, :};
@@ -53,7 +53,7 @@
 %!   assert (all (abs (z) <= 4), "%s: |estimate - truth| / sigma = %s", name, mat2str (z, 3));
 %!
 %!   ## The file holds the estimate, the camera is the one read from it.
-%!   assert (file_values (file), [estimate(1:5) 0 estimate(6:9) 0 0 0 image_size]);
+%!   assert (file_values (file), [estimate(1:5) 0 estimate(6:9) 0 0 0 image_size([2 1])]);
 %!   assert (cam.getV (), [estimate(1:5) 0 0 estimate(6:9)]);
 %!   assert (cam.file, file);
 %!
@@ -80,15 +80,15 @@
 ## and Robust off every seen corner is an inlier and the fit is dragged.
 %!test
 %! p = [1.2 -0.1 0.02 1e-3 -1e-3 500 505 640 480];
-%! [points, board] = outlier_views (p, [1280 960], 12, 0.5, 11, 80, 0);
+%! [points, board] = outlier_views (p, [960 1280], 12, 0.5, 11, 80, 0);
 %! f1 = [tempname() ".dat"];
 %! f2 = [tempname() ".dat"];
-%! [~, robust] = CataCamera.calibrate (points, board, [1280 960], f1);
-%! [~, plain] = CataCamera.calibrate (points, board, [1280 960], f2, "Robust", false);
+%! [~, robust] = CataCamera.calibrate (points, board, [960 1280], f1);
+%! [~, plain] = CataCamera.calibrate (points, board, [960 1280], f2, "Robust", false);
 %! assert (all (vertcat (robust.inliers{:}) == ! isnan (vertcat (points{:})(:, 1))));
 %! assert (as_vector (robust.parameters), as_vector (plain.parameters), 1e-4 * as_vector (plain.sigma));
-%! [points, board, outlier] = outlier_views (p, [1280 960], 12, 0.5, 11, 80, 0.02);
-%! [~, dragged] = CataCamera.calibrate (points, board, [1280 960], f2, "robust", 0);
+%! [points, board, outlier] = outlier_views (p, [960 1280], 12, 0.5, 11, 80, 0.02);
+%! [~, dragged] = CataCamera.calibrate (points, board, [960 1280], f2, "robust", 0);
 %! assert (isequal (vertcat (dragged.inliers{:}), ! isnan (vertcat (points{:})(:, 1))));
 %! assert (dragged.rms > 2 * robust.rms);
 %! delete (f1);
@@ -97,7 +97,7 @@
 ## Fix holds values exactly, with sigma 0; Initial sets the start.
 %!test
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = outlier_views (p, [640 480], 8, 0.3, 12, 70, 0);
+%! [points, board] = outlier_views (p, [480 640], 8, 0.3, 12, 70, 0);
 %! file = [tempname() ".dat"];
 %! cases = {
 %!   {"Fix", {"p1", "p2"}},                                        [4 5],   [0 0]
@@ -106,7 +106,7 @@
 %! };
 %! for k = 1:rows (cases)
 %!   [options, at, values] = cases{k, :};
-%!   [cam, report] = CataCamera.calibrate (points, board, [640 480], file, options{:});
+%!   [cam, report] = CataCamera.calibrate (points, board, [480 640], file, options{:});
 %!   estimate = as_vector (report.parameters);
 %!   sigma = as_vector (report.sigma);
 %!   assert (estimate(at), values);
@@ -123,11 +123,11 @@
 ## The same input gives the same bytes.
 %!test
 %! p = [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512];
-%! [points, board] = outlier_views (p, [1280 1024], 10, 0.5, 13, 95, 0.02);
+%! [points, board] = outlier_views (p, [1024 1280], 10, 0.5, 13, 95, 0.02);
 %! f1 = [tempname() ".dat"];
 %! f2 = [tempname() ".dat"];
-%! [~, r1] = CataCamera.calibrate (points, board, [1280 1024], f1);
-%! [~, r2] = CataCamera.calibrate (points, board, [1280 1024], f2);
+%! [~, r1] = CataCamera.calibrate (points, board, [1024 1280], f1);
+%! [~, r2] = CataCamera.calibrate (points, board, [1024 1280], f2);
 %! assert (isequaln (r1, r2));
 %! assert (isequal (fileread (f1), fileread (f2)));
 %! delete (f1);
@@ -137,13 +137,13 @@
 ## names it; the others are calibrated.
 %!test
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = outlier_views (p, [640 480], 8, 0.3, 12, 70, 0);
+%! [points, board] = outlier_views (p, [480 640], 8, 0.3, 12, 70, 0);
 %! seen = find (! isnan (points{3}(:, 1)));
 %! points{3}(seen(4:end), :) = NaN;
 %! points{6}(:) = NaN;
 %! file = [tempname() ".dat"];
 %! lastwarn ("");
-%! [cam, report] = CataCamera.calibrate (points, board, [640 480], file);
+%! [cam, report] = CataCamera.calibrate (points, board, [480 640], file);
 %! [message, id] = lastwarn ();
 %! assert (id, "catadioptric:calibrate:viewSkipped");
 %! assert (message, "Skipping view(s) 3, 6: fewer than four corners seen");
@@ -157,9 +157,9 @@
 ## existing file keeps its bytes).
 %!test
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = outlier_views (p, [640 480], 6, 0.3, 14, 70, 0);
+%! [points, board] = outlier_views (p, [480 640], 6, 0.3, 14, 70, 0);
 %! narrow_p = [0.8 -0.05 0.01 1e-3 -1e-3 1800 1810 320 240];
-%! [narrow, narrow_board] = outlier_views (narrow_p, [640 480], 15, 0.3, 1, 12, 0);
+%! [narrow, narrow_board] = outlier_views (narrow_p, [480 640], 15, 0.3, 1, 12, 0);
 %! three = cellfun (@(x) [x, x(:, 1)], points, "UniformOutput", false);
 %! short = points;
 %! short{2} = short{2}(1:end-1, :);
@@ -169,7 +169,7 @@
 %! line = board;
 %! line(:, 2) = 0;
 %! missing_dir = fullfile (tempname (), "calib.dat");
-%! S = [640 480];
+%! S = [480 640];
 %! cases = {
 %!   {5, board, S},                      "noViews"
 %!   {{}, board, S},                     "noViews"
@@ -180,9 +180,9 @@
 %!   {points, board(:, [1 2 3 3]), S},   "board"
 %!   {points, [board(1:end-1, :); NaN 0 0], S}, "board"
 %!   {points, board, 640},               "imageSize"
-%!   {points, board, [0 480]},           "imageSize"
-%!   {points, board, [640.5 480]},       "imageSize"
-%!   {points, board, [NaN 480]},         "imageSize"
+%!   {points, board, [0 640]},           "imageSize"
+%!   {points, board, [480.5 640]},       "imageSize"
+%!   {points, board, [NaN 640]},         "imageSize"
 %!   {unseen, board, S},                 "noCorners"
 %!   {points, line, S},                  "degenerate"
 %!   {narrow, narrow_board, S},          "degenerate"
@@ -231,20 +231,20 @@
 ## Messages that say what is wrong.
 %!error <View 2 has 62 rows but the board has 63 corners>
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = synthetic_views (p, [640 480], 3, 0.3, 14, 70);
+%! [points, board] = synthetic_views (p, [480 640], 3, 0.3, 14, 70);
 %! points{2}(end, :) = [];
-%! CataCamera.calibrate (points, board, [640 480], [tempname() ".dat"]);
+%! CataCamera.calibrate (points, board, [480 640], [tempname() ".dat"]);
 %!error <Degenerate calibration: the board's corners are collinear>
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = synthetic_views (p, [640 480], 3, 0.3, 14, 70);
+%! [points, board] = synthetic_views (p, [480 640], 3, 0.3, 14, 70);
 %! board(:, 1) = 0;
-%! CataCamera.calibrate (points, board, [640 480], [tempname() ".dat"]);
+%! CataCamera.calibrate (points, board, [480 640], [tempname() ".dat"]);
 %!error <Calibration failed: the corners do not fit the camera model>
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = synthetic_views (p, [640 480], 6, 0.3, 14, 70);
+%! [points, board] = synthetic_views (p, [480 640], 6, 0.3, 14, 70);
 %! rand ("seed", 3);
-%! points = cellfun (@(x) rand (size (x)) .* [640 480], points, "UniformOutput", false);
-%! CataCamera.calibrate (points, board, [640 480], [tempname() ".dat"]);
+%! points = cellfun (@(x) rand (size (x)) .* [639 479], points, "UniformOutput", false);
+%! CataCamera.calibrate (points, board, [480 640], [tempname() ".dat"]);
 
 ## The example behind `make demo`: the estimate within 4 sigma of the truth,
 ## the fit at most the true camera's RMS, the ten wrong corners found and
@@ -279,12 +279,12 @@
 ## message, never a crash (the suite runs under the sanitizers too).
 %!test
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = synthetic_views (p, [640 480], 4, 0.3, 15, 70);
+%! [points, board] = synthetic_views (p, [480 640], 4, 0.3, 15, 70);
 %! N = rows (board);
 %! uv = vertcat (points{:});
 %! views = kron ((1:4).', ones (N, 1));
 %! corners = repmat ((1:N).', 4, 1);
-%! ok = {uv, views, corners, board, [640 480], zeros(1, 9), NaN(1, 9), [1 0]};
+%! ok = {uv, views, corners, board, [480 640], zeros(1, 9), NaN(1, 9), [1 0]};
 %! id = function_ids ();
 %! with = @(k, value) [ok(1:k-1), {value}, ok(k+1:end)];
 %! gap = views;
@@ -303,8 +303,8 @@
 %!   with(3, corners + N),                 "corners must be whole numbers from 1 to the number of board corners"
 %!   with(4, board(:, 1:2)),               "board must be an N x 3 matrix"
 %!   with(4, [board(1:end-1, :); Inf 0 0]), "board coordinates must be finite"
-%!   with(5, [NaN 480]),                   "image_size must be two positive numbers"
-%!   with(5, 640),                         "image_size must be [width height]"
+%!   with(5, [NaN 640]),                   "image_size must be two positive numbers"
+%!   with(5, 640),                         "image_size must be [rows cols]"
 %!   with(6, 2 * ones(1, 9)),              "fixed values must be 0 or 1"
 %!   with(6, [1 zeros(1, 8)]),             "a fixed xi, gamma1 or gamma2 needs an initial value"
 %!   with(7, [Inf NaN(1, 8)]),             "initial values must be finite or NaN"
@@ -332,13 +332,13 @@
 %! assert (isequal (inl, double (! isnan (uv(:, 1)))));
 
 %!function [out, cam, report] = evalc_calibrate (points, board, file)
-%!  out = evalc ("[cam, report] = CataCamera.calibrate (points, board, [640 480], file, 'Verbose', true);");
+%!  out = evalc ("[cam, report] = CataCamera.calibrate (points, board, [480 640], file, 'Verbose', true);");
 %!endfunction
 
 ## Verbose: the starts and stages as the solver goes, then the estimate.
 %!test
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
-%! [points, board] = synthetic_views (p, [640 480], 4, 0.3, 15, 70);
+%! [points, board] = synthetic_views (p, [480 640], 4, 0.3, 15, 70);
 %! file = [tempname() ".dat"];
 %! [out, cam, report] = evalc_calibrate (points, board, file);
 %! assert (! isempty (strfind (out, "closed-form focal length at xi = 1")));
