@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -60,7 +62,8 @@ constexpr int kStartIterations = 25;    // everything, at a start
 constexpr std::size_t kFinalists = 2;   // starts refined to convergence
 constexpr int kRobustRounds = 4;        // reweightings of the robust fit
 constexpr int kRobustIterations = 20;   // solver iterations per reweighting
-constexpr int kGateRounds = 4;          // plain fits while the corners within the gate change
+constexpr int kGateRounds = 4;
+constexpr int kPoseSubsets = 16;        // small subsets of a view's corners tried for its pose          // plain fits while the corners within the gate change
 // Starts whose corners lie farther from the model than this share of the
 // image diagonal (a robust standard deviation) are random data, not a
 // camera: five times the final fit's bound, for a start is refined only
@@ -259,26 +262,50 @@ std::vector<double> pose_angles(const Problem& problem, const std::vector<int>& 
   return angle;
 }
 
-// The pose of one view from its corners' directions, refitted without the
-// corners beyond the gate of the others' angles, so that a few wrong
-// corners do not tilt it.
+// The pose of one view from its corners' directions, not decided by a few
+// wrong corners: of the fits to every corner and to a fixed set of small
+// subsets, the one with the least median angle, then refitted to the
+// corners within the gate of those angles while they change.
 bool view_pose(const Problem& problem, const BoardGeometry& geometry, std::vector<int> corners,
                std::vector<Point3> directions, Pose& pose) {
+  auto median_angle = [&](const Pose& candidate) {
+    return upper_median(pose_angles(problem, corners, directions, candidate));
+  };
   if (!pose_from_directions(problem.board, geometry, corners, directions, pose)) return false;
-  for (int round = 0; round < 2; ++round) {
+  double best = median_angle(pose);
+  const std::size_t n = corners.size(), subset = 8;
+  if (n > 2 * subset) {
+    std::mt19937 shuffle(20270103);  // a fixed sequence: the same input gives the same pose
+    std::vector<std::size_t> order(n);
+    for (int trial = 0; trial < kPoseSubsets; ++trial) {
+      std::iota(order.begin(), order.end(), 0);
+      for (std::size_t i = 0; i < subset; ++i)
+        std::swap(order[i], order[i + shuffle() % (n - i)]);
+      std::vector<int> some_corners;
+      std::vector<Point3> some_directions;
+      for (std::size_t i = 0; i < subset; ++i)
+        some_corners.push_back(corners[order[i]]), some_directions.push_back(directions[order[i]]);
+      Pose candidate;
+      if (!pose_from_directions(problem.board, geometry, some_corners, some_directions, candidate))
+        continue;
+      const double m = median_angle(candidate);
+      if (m < best) best = m, pose = candidate;
+    }
+  }
+  std::size_t fitted = 0;  // corners of the current pose's fit, when it is a fit to kept ones
+  for (int round = 0; round < 5; ++round) {
     const auto angle = pose_angles(problem, corners, directions, pose);
     const double gate = kOutlierSigmas * std::max(1.4826 * upper_median(angle), 1e-9);
     std::vector<int> kept_corners;
     std::vector<Point3> kept_directions;
     for (std::size_t i = 0; i < corners.size(); ++i)
       if (angle[i] <= gate) kept_corners.push_back(corners[i]), kept_directions.push_back(directions[i]);
-    if (kept_corners.size() == corners.size()) break;
+    if (kept_corners.size() == fitted) break;
     Pose refitted;
     if (!pose_from_directions(problem.board, geometry, kept_corners, kept_directions, refitted))
       break;
     pose = refitted;
-    corners = std::move(kept_corners);
-    directions = std::move(kept_directions);
+    fitted = kept_corners.size();
   }
   return true;
 }
@@ -371,16 +398,61 @@ int refine_start(const Problem& problem, Estimate& e) {
   return iterations;
 }
 
+// A view that the gate leaves with fewer than half of its corners was
+// placed in a wrong pose that the plain fit keeps: such views are placed
+// again from their corners' directions under the current camera, and keep
+// the new pose where it brings more of their corners within the gate.
+// Returns the solver's iterations.
+int replace_stray_views(const Problem& problem, const BoardGeometry& geometry, Estimate& e,
+                        std::vector<bool>& in) {
+  std::vector<int> seen(problem.views), kept(problem.views);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    ++seen[problem.observations[i].view];
+    if (in[i]) ++kept[problem.observations[i].view];
+  }
+  std::vector<int> stray;
+  for (int v = 0; v < problem.views; ++v)
+    if (2 * kept[v] < seen[v]) stray.push_back(v);
+  Estimate placed = e;
+  if (stray.empty() || !start_poses(problem, geometry, e.parameters, placed.poses)) return 0;
+  const double sigma = robust_sigma(residuals_of(problem, e), in);
+  // The poses alone, plain and then with Cauchy weights at the scale of the
+  // stray views' own residuals.
+  std::vector<bool> of_strays(in.size(), false);
+  for (std::size_t i = 0; i < in.size(); ++i)
+    of_strays[i] = std::find(stray.begin(), stray.end(), problem.observations[i].view) != stray.end();
+  Solve how;
+  how.poses_only = true;
+  how.max_iterations = kPlacingIterations;
+  int iterations = solve(problem, placed, of_strays, how, false);
+  std::vector<double> weights;
+  cauchy_weights(residuals_of(problem, placed), of_strays, weights);
+  how.weights = &weights;
+  iterations += solve(problem, placed, of_strays, how, false);
+  const auto now = inliers_of(residuals_of(problem, placed), sigma);
+  std::vector<int> kept_now(problem.views);
+  for (std::size_t i = 0; i < in.size(); ++i)
+    if (now[i]) ++kept_now[problem.observations[i].view];
+  for (int v : stray)
+    if (kept_now[v] > kept[v]) {
+      e.poses[v] = placed.poses[v];
+      for (std::size_t i = 0; i < in.size(); ++i)
+        if (problem.observations[i].view == v) in[i] = now[i];
+    }
+  return iterations;
+}
+
 // A finalist refined to convergence: plain least squares over the corners
 // within the gate, again while they change (robust) or over every corner.
-int converge(const Problem& problem, Estimate& e) {
+int converge(const Problem& problem, const BoardGeometry& geometry, Estimate& e) {
   std::vector<bool> used(problem.observations.size(), true);
   if (problem.robust) used = within_gate(residuals_of(problem, e));
   int iterations = 0;
   for (int round = 0; round < kGateRounds; ++round) {
     iterations += solve(problem, e, used, Solve{}, false);
     if (!problem.robust) break;
-    const auto next = within_gate(residuals_of(problem, e));
+    auto next = within_gate(residuals_of(problem, e));
+    iterations += replace_stray_views(problem, geometry, e, next);
     if (next == used) break;
     used = next;
   }
@@ -454,7 +526,7 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
   std::vector<std::pair<double, Estimate>> finished;
   for (std::size_t k = 0; k < tried.size() && k < kFinalists; ++k) {
     Estimate& e = tried[k].second;
-    iterations += converge(problem, e);
+    iterations += converge(problem, geometry, e);
     const double score = capped_score(residuals_of(problem, e));
     say(problem, format("converged: xi %.4f, capped sum of squares %.6g", e.parameters[0], score));
     bool finite = std::isfinite(score);
