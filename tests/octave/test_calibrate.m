@@ -347,3 +347,225 @@
 %! assert (! isempty (regexp (out, "\n  gamma1 +[0-9.]+ \\+- [0-9.]+\n", "once")));
 %! clear cam;
 %! delete (file);
+
+## image_size is [rows cols]: a corner off the image is refused, naming the
+## view, the corner and the size, and saying when the swapped size holds
+## every corner; the file's region of interest is (0, 0) to (cols, rows).
+%!test
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = synthetic_views (p, [480 640], 6, 0.3, 14, 70);
+%! shifted = cellfun (@(x) x + [500 0], points, "UniformOutput", false);
+%! v = find (cellfun (@(x) any (x(:, 1) > 479.5), points), 1);
+%! c = find (points{v}(:, 1) > 479.5, 1);
+%! cases = {
+%!   points,  [640 480], sprintf("View %d, corner %d at (u, v) = (%.6g, %.6g) lies outside the image of 640 rows and 480 cols (image_size [rows cols] = [640 480]: u from -0.5 to 479.5, v from -0.5 to 639.5); every corner lies inside an image of 480 rows and 640 cols: is image_size given as [cols rows]?", v, c, points{v}(c, :))
+%!   points,  [240 320], "lies outside the image of 240 rows and 320 cols (image_size [rows cols] = [240 320]: u from -0.5 to 319.5, v from -0.5 to 239.5)"
+%!   points,  [1 1],     "lies outside the image of 1 rows and 1 cols"
+%!   shifted, [480 640], "lies outside the image of 480 rows and 640 cols"
+%! };
+%! for k = 1:rows (cases)
+%!   [views, image_size, message] = cases{k, :};
+%!   file = [tempname() ".dat"];
+%!   try
+%!     CataCamera.calibrate (views, board, image_size, file);
+%!     error ("case %d did not fail", k);
+%!   catch err
+%!     assert (err.identifier, "catadioptric:calibrate:outsideImage");
+%!     assert (! isempty (strfind (err.message, message)), "case %d: %s", k, err.message);
+%!     assert (isempty (strfind (err.message, "[cols rows]")) == (k > 1), "case %d", k);
+%!   end_try_catch
+%!   assert (! exist (file, "file"));
+%! endfor
+%! ## Corners on the last half pixel are on the image.
+%! edge = points;
+%! edge{1}(1, :) = [639.5 479.5];
+%! edge{2}(1, :) = [-0.5 -0.5];
+%! file = [tempname() ".dat"];
+%! [cam, report] = CataCamera.calibrate (edge, board, [480 640], file);
+%! assert (file_values (file)(12:15), [0 0 640 480]);
+%! clear cam;
+%! delete (file);
+%! fail ("CataCamera.calibrate (points, board, [2e9 2e9], [tempname() '.dat'])", ...
+%!       "image_size \\[2e\\+09 2e\\+09\\] is larger than any image: rows and cols are at most 1e9");
+
+%!function [ids, messages] = calibrate_warnings (points, board, image_size, ids)
+%!  state = warning ();
+%!  messages = cell (size (ids));
+%!  for k = 1:numel (ids)
+%!    warning ("off", "all");
+%!    warning ("on", ids{k});
+%!    lastwarn ("");
+%!    file = [tempname() ".dat"];
+%!    unwind_protect
+%!      [cam, report] = CataCamera.calibrate (points, board, image_size, file);
+%!      clear cam;
+%!      delete (file);
+%!    unwind_protect_cleanup
+%!      warning (state);
+%!    end_unwind_protect
+%!    [messages{k}, id] = lastwarn ();
+%!    if (! strcmp (id, ids{k}))
+%!      messages{k} = "";
+%!    endif
+%!  endfor
+%!endfunction
+
+## Answers weaker than they look are said: one view, copies of a view, a
+## principal point off the image, parameters the views barely determine,
+## two minima of about equal fit; a well-posed set gives none of these.
+%!test
+%! ids = {"catadioptric:calibrate:oneView", "catadioptric:calibrate:duplicateViews", ...
+%!        "catadioptric:calibrate:principalPoint", "catadioptric:calibrate:weak", ...
+%!        "catadioptric:calibrate:ambiguous"};
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = outlier_views (p, [480 640], 6, 0.3, 14, 70, 0);
+%! [good, good_board] = outlier_views ([1.0 -0.1 0.02 1e-3 5e-4 400 402 512 384], [768 1024], 15, 0.5, 2, 70, 0);
+%! [off_centre] = synthetic_views ([0.9 -0.1 0.02 0 0 350 350 700 240], [480 640], 8, 0.3, 5, 60);
+%! cases = {
+%!   "one view",   points(1),                                      [480 640],  [1 0 0 1 1]
+%!   "copies",     [points(1:3), points(2), points(5:6), points(2)], [480 640], [0 1 0 0 0]
+%!   "off centre", off_centre,                                     [480 640],  [0 0 1 0 0]
+%!   "well posed", good,                                           [768 1024], [0 0 0 0 0]
+%! };
+%! for k = 1:rows (cases)
+%!   [name, views, image_size, expected] = cases{k, :};
+%!   b = board;
+%!   if (k == 4)
+%!     b = good_board;
+%!   endif
+%!   [~, messages] = calibrate_warnings (views, b, image_size, ids);
+%!   said = ! cellfun (@isempty, messages);
+%!   assert (isequal (said(1:3), logical (expected(1:3))), "%s: %s", name, strjoin (messages, " | "));
+%!   if (any (k == [1 4]))   # the other sets, of few views, may well have weak terms
+%!     assert (isequal (said(4:5), logical (expected(4:5))), "%s: %s", name, strjoin (messages, " | "));
+%!   endif
+%! endfor
+%! [~, m] = calibrate_warnings ([points(1:3), points(2), points(5:6), points(2)], board, [480 640], ids(2));
+%! assert (m{1}, ["The same view is given more than once (view 2 is repeated as view(s) 4, 7): " ...
+%!                "copies add no information but shrink every sigma; give each view once"]);
+%! [~, m] = calibrate_warnings (points(1), board, [480 640], ids([4 5]));
+%! assert (! isempty (regexp (m{1}, "^The views barely determine xi = [-0-9.e+]+ \\+- [0-9.e+]+, .*'Fix'.*image's edge$")), m{1});
+%! assert (! isempty (regexp (m{2}, "^Two minima fit the corners about equally: sum of squares [0-9.]+ at xi = [0-9.]+ and [0-9.]+ at xi = [0-9.]+ \\(closer than the chi-square margin 3.84 s\\^2")), m{2});
+%! ## The other minimum is in the report, at an SSE within the margin.
+%! warning ("off", "all", "local");
+%! file = [tempname() ".dat"];
+%! [cam, report] = CataCamera.calibrate (points(1), board, [480 640], file);
+%! a = report.alternative;
+%! assert (abs (a.parameters.xi - report.parameters.xi) > report.sigma.xi);
+%! assert (abs (a.sse - a.sse_best) < 3.84 * a.variance);
+%! assert (a.sse_best, sum (sum (vertcat (report.residuals{:}) .^ 2)), 1e-9);
+%! clear cam;
+%! delete (file);
+
+## The report says how the fit went: rms over the inliers and rms_all over
+## every corner seen (recomputed here from the camera's projection), and
+## why the solver stopped.
+%!test
+%! p = [1.2 -0.1 0.02 1e-3 -1e-3 500 505 640 480];
+%! [points, board, outlier] = outlier_views (p, [960 1280], 10, 0.5, 11, 80, 0.02);
+%! file = [tempname() ".dat"];
+%! [cam, report] = CataCamera.calibrate (points, board, [960 1280], file);
+%! sq = [];
+%! for v = 1:numel (points)
+%!   P = report.R(:, :, v) * board.' + report.t(:, v);
+%!   [u, w] = cam.space2plane (P(1, :), P(2, :), P(3, :));
+%!   d = points{v} - [u.', w.'];
+%!   sq = [sq; sum(d(! isnan (d(:, 1)), :) .^ 2, 2)];
+%! endfor
+%! assert (report.rms_all, sqrt (mean (sq)), 1e-6);
+%! assert (report.rms_all > 2 * report.rms);
+%! assert (report.converged, true);
+%! assert (any (strcmp (report.termination, {"the cost no longer changed (function tolerance)", ...
+%!   "the gradient vanished (gradient tolerance)", "the step no longer changed the parameters (parameter tolerance)"})));
+%! clear cam;
+%! [cam, clean] = CataCamera.calibrate (outlier_views (p, [960 1280], 10, 0.5, 11, 80, 0), board, [960 1280], file);
+%! assert (clean.rms_all, clean.rms, 1e-12);
+%! clear cam;
+%! delete (file);
+
+## The robust fit is the clean fit, with exactly the wrong corners flagged,
+## for gross corners anywhere on the image: one, or 1 % to 5 % of them, 10 px
+## to the image's size away.
+%!test
+%! p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];
+%! S = [480 640];
+%! [clean_views, board] = outlier_views (p, S, 12, 0.3, 7, 70, 0);
+%! file = [tempname() ".dat"];
+%! [cam, clean] = CataCamera.calibrate (clean_views, board, S, file);
+%! clear cam;
+%! reference = as_vector (clean.parameters);
+%! sigma = as_vector (clean.sigma);
+%! for distance = {[10 20], [20 200], [200 400], [400 800], [10 1e4]}
+%!   for share = [0 0.01 0.02 0.05]
+%!     [points, board, outlier] = outlier_views (p, S, 12, 0.3, 7, 70, share, distance{1});
+%!     if (share == 0)   # one corner, anywhere on the image at that distance
+%!       [moved, ~, one] = outlier_views (p, S, 12, 0.3, 7, 70, 0.2, distance{1});
+%!       k = find (one{5}, 1);
+%!       points{5}(k, :) = moved{5}(k, :);
+%!       outlier{5}(k) = true;
+%!     endif
+%!     [cam, report] = CataCamera.calibrate (points, board, S, file);
+%!     clear cam;
+%!     wrong = vertcat (outlier{:});
+%!     seen = ! isnan (vertcat (points{:})(:, 1));
+%!     assert (isequal (vertcat (report.inliers{:}), seen & ! wrong), ...
+%!             "%d-%d px, share %g: %d wrong kept, %d good dropped", distance{1}, share, ...
+%!             nnz (vertcat (report.inliers{:}) & wrong), nnz (! vertcat (report.inliers{:}) & seen & ! wrong));
+%!     z = (as_vector (report.parameters) - reference) ./ sigma;
+%!     assert (all (abs (z) < 1), "%d-%d px, share %g: z %s", distance{1}, share, mat2str (z, 2));
+%!   endfor
+%! endfor
+%! delete (file);
+
+## Corners that are no views of the board are refused at the starts, before
+## the finalists are refined.
+%!test
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = synthetic_views (p, [480 640], 20, 0.3, 14, 70);
+%! rand ("seed", 4);
+%! points = cellfun (@(x) rand (size (x)) .* [639 479], points, "UniformOutput", false);
+%! file = [tempname() ".dat"];
+%! out = "";
+%! try
+%!   out = evalc ("CataCamera.calibrate (points, board, [480 640], file, 'Verbose', true);");
+%!   error ("random corners calibrated");
+%! catch err
+%!   assert (err.identifier, "catadioptric:calibrate:failed");
+%!   assert (strncmp (err.message, "Calibration failed: the corners do not fit the camera model", 59));
+%! end_try_catch
+%! assert (! exist (file, "file"));
+
+## Initial values that are no camera, or that lead the fit astray, are named
+## as the problem; a board far from its origin calibrates as the centred one.
+%!test
+%! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
+%! [points, board] = outlier_views (p, [480 640], 6, 0.3, 14, 70, 0);
+%! file = [tempname() ".dat"];
+%! cases = {
+%!   struct("xi", -5),                     "catadioptric:calibrate:options", "Option Initial: xi = -5 is no camera (xi must be above -1)"
+%!   struct("gamma1", 0),                  "catadioptric:calibrate:options", "Option Initial: gamma1 = 0 is no camera (a focal length must be above 0)"
+%!   struct("gamma1", 1e-300),             "catadioptric:calibrate:initial", "The Initial value(s) gamma1 = 1e-300 are the problem"
+%!   struct("gamma1", 1e300, "gamma2", 1e300), "catadioptric:calibrate:initial", "The Initial value(s) gamma1 = 1e+300, gamma2 = 1e+300 are the problem"
+%! };
+%! for k = 1:rows (cases)
+%!   [initial, id, message] = cases{k, :};
+%!   try
+%!     CataCamera.calibrate (points, board, [480 640], file, "Initial", initial);
+%!     error ("case %d did not fail", k);
+%!   catch err
+%!     assert (err.identifier, id);
+%!     assert (strncmp (err.message, message, numel (message)), "case %d: %s", k, err.message);
+%!   end_try_catch
+%!   assert (! exist (file, "file"));
+%! endfor
+%! [cam, a] = CataCamera.calibrate (points, board, [480 640], file);
+%! clear cam;
+%! c = [1e4; -1e4; 1e4];
+%! [cam, b] = CataCamera.calibrate (points, board + c.', [480 640], file);
+%! clear cam;
+%! assert (as_vector (b.parameters), as_vector (a.parameters), 1e-6 * as_vector (a.sigma));
+%! assert (b.R, a.R, 1e-9);
+%! for v = 1:numel (points)
+%!   assert (b.t(:, v) + b.R(:, :, v) * c, a.t(:, v), 1e-8);
+%! endfor
+%! delete (file);
