@@ -49,9 +49,9 @@ function [cam, report] = calibrate_camera (points, board, image_size, file, vara
 
   names = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
   params = cell2struct (num2cell (estimate(:)), names(:), 1);
-  params.image_size = image_size([2 1]);  % the file writer's [cols rows]
+  params.image_size = image_size;
   write_calibration_file (file, params, 'CataCamera.calibrate');
-  cam = CataCamera (file);  % CataCamera (file, 'Quiet', quiet) once cameras can be quiet
+  cam = CataCamera (file, 'Quiet', quiet);
 
   report = calibration_report (estimate, covariance, names, R, t, residual, inlier, ...
                                solver, kept, nviews, N, fixed);
