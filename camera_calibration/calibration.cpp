@@ -263,15 +263,24 @@ std::vector<double> pose_angles(const Problem& problem, const std::vector<int>& 
 }
 
 // The pose of one view from its corners' directions, not decided by a few
-// wrong corners: of the fits to every corner and to a fixed set of small
-// subsets, the one with the least median angle, then refitted to the
-// corners within the gate of those angles while they change.
+// wrong corners: the fit to every corner when all lie within the gate of
+// its angles; else, of that fit and those to a fixed set of small subsets,
+// the one with the least median angle, refitted to the corners within the
+// gate of its angles while they change.
 bool view_pose(const Problem& problem, const BoardGeometry& geometry, std::vector<int> corners,
                std::vector<Point3> directions, Pose& pose) {
   auto median_angle = [&](const Pose& candidate) {
     return upper_median(pose_angles(problem, corners, directions, candidate));
   };
+  auto gate_of = [](const std::vector<double>& angle) {
+    return kOutlierSigmas * std::max(1.4826 * upper_median(angle), 1e-9);
+  };
   if (!pose_from_directions(problem.board, geometry, corners, directions, pose)) return false;
+  {
+    const auto angle = pose_angles(problem, corners, directions, pose);
+    const double gate = gate_of(angle);
+    if (std::all_of(angle.begin(), angle.end(), [&](double a) { return a <= gate; })) return true;
+  }
   double best = median_angle(pose);
   const std::size_t n = corners.size(), subset = 8;
   if (n > 2 * subset) {
@@ -295,7 +304,7 @@ bool view_pose(const Problem& problem, const BoardGeometry& geometry, std::vecto
   std::size_t fitted = 0;  // corners of the current pose's fit, when it is a fit to kept ones
   for (int round = 0; round < 5; ++round) {
     const auto angle = pose_angles(problem, corners, directions, pose);
-    const double gate = kOutlierSigmas * std::max(1.4826 * upper_median(angle), 1e-9);
+    const double gate = gate_of(angle);
     std::vector<int> kept_corners;
     std::vector<Point3> kept_directions;
     for (std::size_t i = 0; i < corners.size(); ++i)

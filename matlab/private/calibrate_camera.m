@@ -151,10 +151,13 @@ function warn_view_count (pixels, kept)
              ['One view is calibrated: its sigma hold for this view only; views of the ' ...
               'board in several poses determine the camera']);
   end
+  % Views compared whole only where a summary of them agrees.
+  summary = cellfun (@(uv) sum (uv(~isnan (uv))), pixels(kept));
   copy_of = zeros (1, numel (kept));
   for a = 1:numel (kept)
     for b = a+1:numel (kept)
-      if (copy_of(b) == 0 && isequaln (pixels{kept(a)}, pixels{kept(b)}))
+      if (copy_of(b) == 0 && summary(a) == summary(b) ...
+          && isequaln (pixels{kept(a)}, pixels{kept(b)}))
         copy_of(b) = kept(a);
       end
     end
