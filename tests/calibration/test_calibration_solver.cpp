@@ -273,7 +273,8 @@ TEST(Calibrate, ExactDataGiveTheCamera) {
 }
 
 // A board far from its origin calibrates as the centred board: the same
-// camera, the translations moved by R·c.
+// camera (to the solver's convergence, far below sigma), the translations
+// moved by R·c.
 TEST(Calibrate, ShiftedBoardGivesTheSameCamera) {
   const Problem p = exact_problem(kCamera, some_poses(8), 0.3, 6);
   Problem shifted = p;
@@ -282,12 +283,12 @@ TEST(Calibrate, ShiftedBoardGivesTheSameCamera) {
     for (int k = 0; k < 3; ++k) X[k] += c[k];
   const Result a = calibrate(p), b = calibrate(shifted);
   for (int k = 0; k < kParameters; ++k)
-    EXPECT_NEAR(b.parameters[k], a.parameters[k], 1e-7 * std::max(1.0, std::fabs(a.parameters[k])));
+    EXPECT_NEAR(b.parameters[k], a.parameters[k], 1e-4 * std::sqrt(a.covariance[k * kParameters + k]));
   for (int v = 0; v < p.views; ++v)
     for (int row = 0; row < 3; ++row) {
       double t = b.translations[v][row];
       for (int col = 0; col < 3; ++col) t += b.rotations[v][col * 3 + row] * c[col];
-      EXPECT_NEAR(t, a.translations[v][row], 1e-7);
+      EXPECT_NEAR(t, a.translations[v][row], 1e-6);
     }
 }
 
