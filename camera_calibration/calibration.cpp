@@ -51,6 +51,7 @@ struct Estimate {
   Vector9 parameters;
   std::vector<Pose> poses;
   Termination termination = Termination::iteration_limit;  // of its last solver run
+  bool from_initial = false;  // of the start from every given value
 };
 
 constexpr double kStartXi[] = {0.3, 0.7, 1.0, 1.4, 2.0, 2.8};
@@ -105,11 +106,17 @@ double upper_median(std::vector<double> a) {
   return *mid;
 }
 
-// The principal point given, or else the centre of the image.
-std::array<double, 2> start_principal_point(const Problem& problem) {
-  const Vector9& g = problem.initial;
-  return {std::isnan(g[7]) ? (problem.width - 1) / 2 : g[7],
-          std::isnan(g[8]) ? (problem.height - 1) / 2 : g[8]};
+// The start value of parameter k: the given one, for a fixed parameter or
+// for the start from every given value (`all_given`), else `otherwise`.
+double start_value(const Problem& problem, int k, double otherwise, bool all_given) {
+  const double g = problem.initial[k];
+  return !std::isnan(g) && (all_given || problem.fixed[k]) ? g : otherwise;
+}
+
+// The principal point of a start, by default the centre of the image.
+std::array<double, 2> start_principal_point(const Problem& problem, bool all_given) {
+  return {start_value(problem, 7, (problem.width - 1) / 2, all_given),
+          start_value(problem, 8, (problem.height - 1) / 2, all_given)};
 }
 
 // 1.4826 times the median absolute residual component: the standard
@@ -238,11 +245,11 @@ int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, co
   return static_cast<int>(summary.num_successful_steps + summary.num_unsuccessful_steps);
 }
 
-// The camera of one start: the given values, or the start's xi and focal length.
-Vector9 start_parameters(const Problem& problem, double xi, double gamma) {
-  const Vector9& g = problem.initial;
-  auto given = [&](int k, double otherwise) { return std::isnan(g[k]) ? otherwise : g[k]; };
-  const auto centre = start_principal_point(problem);
+// The camera of one start: the fixed values (or every given value), else
+// the start's xi and focal length and no distortion.
+Vector9 start_parameters(const Problem& problem, double xi, double gamma, bool all_given) {
+  auto given = [&](int k, double otherwise) { return start_value(problem, k, otherwise, all_given); };
+  const auto centre = start_principal_point(problem, all_given);
   return {given(0, xi),    given(1, 0.0),   given(2, 0.0),
           given(3, 0.0),   given(4, 0.0),   given(5, gamma),
           given(6, gamma), centre[0],       centre[1]};
@@ -471,17 +478,24 @@ int converge(const Problem& problem, const BoardGeometry& geometry, Estimate& e)
 struct Finalists {
   Estimate best;
   Estimate other;  // no poses when there is none
+  InitialStart initial;
 };
 
 // Stage 1: the best of the starts, refined to convergence, and the runner-up.
+// The starts are the model's own, which hold only the fixed parameters at
+// their given values, and, when values of free parameters are given, one
+// from every given value: values far from the camera cost that one start,
+// not the calibration.
 Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int& iterations) {
   const Vector9& g = problem.initial;
-  const auto [u0, v0] = start_principal_point(problem);
+  bool free_given = false;
+  for (int k = 0; k < kParameters; ++k) free_given = free_given || (!problem.fixed[k] && !std::isnan(g[k]));
+  const auto [u0, v0] = start_principal_point(problem, false);
   const double focal_xi1 = closed_form_focal(problem, geometry, u0, v0);
   say(problem, format("closed-form focal length at xi = 1: %.2f px", focal_xi1));
 
   std::vector<double> xis(std::begin(kStartXi), std::end(kStartXi));
-  if (!std::isnan(g[0])) xis = {g[0]};
+  if (problem.fixed[0]) xis = {g[0]};
   // Without a focal length from the lines, a few across the plausible range.
   std::vector<double> focal_starts = {focal_xi1};
   if (!std::isfinite(focal_xi1)) {
@@ -501,24 +515,41 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
     return xi > 1 ? std::max(gamma, 1.05 * farthest * std::sqrt(xi * xi - 1)) : gamma;
   };
 
+  struct Start {
+    double xi, gamma;
+    bool from_initial;
+  };
+  std::vector<Start> starts;
+  for (double xi : xis)
+    for (double f1 : focal_starts) starts.push_back({xi, start_focal(xi, f1), false});
+  if (free_given) {
+    const double xi = std::isnan(g[0]) ? 1.0 : g[0];
+    starts.push_back({xi, start_focal(xi, focal_starts[0]), true});
+  }
+  Finalists f;
+  if (free_given) f.initial.outcome = InitialStart::not_placed;
+
   // Every start is refined part of the way; the best few go on to convergence.
   std::vector<std::pair<double, Estimate>> tried;
-  for (double xi : xis) {
-    for (double f1 : focal_starts) {
-      Estimate e;
-      e.parameters = start_parameters(problem, xi, start_focal(xi, f1));
-      if (!start_poses(problem, geometry, e.parameters, e.poses)) {
-        say(problem, format("start xi = %.2f: a view has too few corners to place", xi));
-        continue;
-      }
-      iterations += refine_start(problem, e);
-      const double score = capped_score(residuals_of(problem, e));
-      say(problem, format("start xi = %.2f, gamma = %.1f: xi %.4f, capped sum of squares %.6g",
-                          xi, start_focal(xi, f1), e.parameters[0], score));
-      bool finite = std::isfinite(score);
-      for (double p : e.parameters) finite = finite && std::isfinite(p);
-      if (finite) tried.emplace_back(score, std::move(e));
+  for (const Start& start : starts) {
+    const double xi = start.xi;
+    Estimate e;
+    e.from_initial = start.from_initial;
+    e.parameters = start_parameters(problem, xi, start.gamma, start.from_initial);
+    if (!start_poses(problem, geometry, e.parameters, e.poses)) {
+      say(problem, (start.from_initial ? "Initial " : "") +
+                       format("start xi = %.2f: a view has too few corners to place", xi));
+      continue;
     }
+    iterations += refine_start(problem, e);
+    const double score = capped_score(residuals_of(problem, e));
+    say(problem, (start.from_initial ? "Initial " : "") +
+                     format("start xi = %.2f, gamma = %.1f: xi %.4f, capped sum of squares %.6g", xi,
+                            start.gamma, e.parameters[0], score));
+    bool finite = std::isfinite(score);
+    for (double p : e.parameters) finite = finite && std::isfinite(p);
+    if (finite && start.from_initial) f.initial = {InitialStart::placed, score, 0};
+    if (finite) tried.emplace_back(score, std::move(e));
   }
   if (tried.empty())
     throw CalibrationFailure(
@@ -526,6 +557,7 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
         "image size or the board)");
   std::stable_sort(tried.begin(), tried.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  f.initial.best_score = tried.front().first;
   // Corners that not even the best start brings near the model are no views
   // of the board: refused now rather than after the refinements.
   const Estimate& first = tried.front().second;
@@ -540,13 +572,17 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
     say(problem, format("converged: xi %.4f, capped sum of squares %.6g", e.parameters[0], score));
     bool finite = std::isfinite(score);
     for (double p : e.parameters) finite = finite && std::isfinite(p);
+    if (e.from_initial) f.initial.score = finite ? score : std::numeric_limits<double>::infinity();
     if (finite) finished.emplace_back(score, std::move(e));
   }
   if (finished.empty())
     throw CalibrationFailure("Calibration failed: no start converged to a finite fit");
   std::stable_sort(finished.begin(), finished.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  Finalists f;
+  // The Initial start compared at the stage it reached: among the finalists
+  // with the best converged one, else with the best start.
+  for (const auto& [score, e] : finished)
+    if (e.from_initial) f.initial.best_score = finished.front().first;
   f.best = std::move(finished[0].second);
   if (finished.size() > 1) f.other = std::move(finished[1].second);
   return f;
@@ -633,6 +669,7 @@ Result calibrate(const Problem& given) {
   result.inliers = used;
   result.iterations = iterations;
   result.termination = e.termination;
+  result.initial = finalists.initial;
 
   // The runner-up's minimum over the same corners, when it ended apart.
   Estimate& other = finalists.other;

@@ -43,6 +43,15 @@ enum class Termination {
   iteration_limit = 4,      // stopped short of an optimum
 };
 
+// How the start from the given values of free parameters fared: its capped
+// sum of squares beside the best one's at the stage it reached (the
+// starts', or the finalists' when it was one).
+struct InitialStart {
+  enum Outcome { none = 0, placed = 1, not_placed = 2 } outcome = none;
+  double score = std::numeric_limits<double>::quiet_NaN();
+  double best_score = std::numeric_limits<double>::quiet_NaN();
+};
+
 struct Result {
   Vector9 parameters;
   std::array<double, kParameters * kParameters> covariance;  // column-major; 0 where fixed
@@ -56,6 +65,7 @@ struct Result {
   // squares, its parameters), when the two finalists end apart; else NaN.
   double alternative_sse = std::numeric_limits<double>::quiet_NaN();
   Vector9 alternative;
+  InitialStart initial;
 };
 
 // A problem that has no answer: the message says why (it begins with

@@ -17,12 +17,15 @@ function varargout = camera_calibration (varargin)
 %     OPTIONS     [robust verbose]
 %   Outputs: PARAMS 1 x 9; COVARIANCE 9 x 9 (0 where fixed); R 3 x 3 x V and
 %   T 3 x V with X_camera = R*X_board + T; RESIDUALS M x 2, observed minus
-%   projected (NaN where not seen); INLIERS M x 1 of 0 and 1; SOLVER 1 x 12:
+%   projected (NaN where not seen); INLIERS M x 1 of 0 and 1; SOLVER 1 x 15:
 %   the solver's iterations, why its last run ended (1 the cost, 2 the
 %   gradient, 3 the step no longer changed: converged; 4 the iteration
-%   limit), and the other finalist start's minimum over the same inliers,
-%   its sum of squares then its nine parameters (NaN when the finalists end
-%   in one minimum).  The board is centred before use; the solver's own
+%   limit), the other finalist start's minimum over the same inliers, its
+%   sum of squares then its nine parameters (NaN when the finalists end in
+%   one minimum), and the start from the INITIAL values of free parameters
+%   (one beside the module's own starts, which hold only fixed values): 0
+%   none, 1 placed, 2 placed no view, then its capped sum of squares and
+%   the best one's at the stage it reached.  The board is centred before use; the solver's own
 %   log goes to the progress lines of OPTIONS' verbose and nowhere else.
 %
 %   ID  function   arguments after the ID                     outputs

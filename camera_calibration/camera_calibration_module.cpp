@@ -120,14 +120,18 @@ void calibrate(block<double> pixels, block<double> views, block<double> corners,
     residuals[m + row_of[k]] = r.residuals[k][1];
     inliers[row_of[k]] = r.inliers[k] ? 1.0 : 0.0;
   }
-  // The solver's account: iterations, why the last run ended, and the other
-  // finalist's sum of squares and parameters (NaN when there is none).
-  double* solver = out.make<double>({1, 3 + kParameters});
+  // The solver's account: iterations, why the last run ended, the other
+  // finalist's sum of squares and parameters (NaN when there is none), and
+  // the start from the given values: its outcome, its score, the best's.
+  double* solver = out.make<double>({1, 6 + kParameters});
   solver[0] = static_cast<double>(r.iterations);
   solver[1] = static_cast<double>(r.termination);
   solver[2] = r.alternative_sse;
   for (int k = 0; k < kParameters; ++k)
     solver[3 + k] = std::isnan(r.alternative_sse) ? std::nan("") : r.alternative[k];
+  solver[12] = static_cast<double>(r.initial.outcome);
+  solver[13] = r.initial.score;
+  solver[14] = r.initial.best_score;
 }
 
 constexpr auto _wrap_calibrate = on_arrays(

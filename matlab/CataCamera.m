@@ -413,10 +413,12 @@ classdef CataCamera < UnifiedSphereCamera
       %   'Initial'  struct of start values (none: k1, k2, p1, p2 start at
       %              0, u0 and v0 at the image centre ((cols-1)/2,
       %              (rows-1)/2), where a fixed u0 or v0 stays; xi and the
-      %              focal lengths from several starts).  xi must be above
-      %              -1 and gamma1, gamma2 above 0; values from which the
-      %              fit fails while the views calibrate without them are
-      %              named (error catadioptric:calibrate:initial)
+      %              focal lengths from several starts).  Values of fixed
+      %              parameters hold in every start; those of free ones make
+      %              one more start, and a warning
+      %              catadioptric:calibrate:initial names them when that
+      %              start places no view or fits worse than the best.  xi
+      %              must be above -1 and gamma1, gamma2 above 0
       %   'Robust'   true (default): wrong corners are found, from the
       %              starts on, and left out of the final plain least-squares
       %              fit; the robust rounds run only when corners lie beyond

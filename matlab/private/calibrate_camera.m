@@ -38,13 +38,13 @@ function [cam, report] = calibrate_camera (points, board, image_size, file, vara
   uv = vertcat (pixels{kept});
   view_index = kron ((1:numel (kept)).', ones (N, 1));
   corner_index = repmat ((1:N).', numel (kept), 1);
-  fit = @(start) camera_calibration ( ...
-      UnifiedSphereCamera.FunctionIDs.camera_calibration.calibrate, uv, view_index, ...
-      corner_index, board, image_size, double (fixed), start, double ([robust, verbose]));
   try
-    [estimate, covariance, R, t, residual, inlier, solver] = fit (initial);
+    id = UnifiedSphereCamera.FunctionIDs.camera_calibration.calibrate;
+    [estimate, covariance, R, t, residual, inlier, solver] = camera_calibration (id, ...
+        uv, view_index, corner_index, board, image_size, double (fixed), initial, ...
+        double ([robust, verbose]));
   catch err
-    blame_initial (err, fit, initial, fixed);
+    rethrow_module_error (err);
   end
 
   names = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
@@ -59,6 +59,7 @@ function [cam, report] = calibrate_camera (points, board, image_size, file, vara
     print_report (report, names);
   end
   warn_weak_answer (report, names, fixed, image_size);
+  warn_initial (solver(13:15), initial, fixed, names, report);
 end
 
 % Views as one double matrix each (N x 2, the board's N rows; any row with
@@ -196,31 +197,9 @@ function file = checked_file (file)
   end
 end
 
-% A fit that fails from the Initial values is tried again without those
-% of free parameters: when that succeeds, the values are the problem and
-% the error says so.  Otherwise the module's failure keeps its text and
-% gets an identifier.
-function blame_initial (err, fit, initial, fixed)
-  names = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
-  given = ~isnan (initial) & ~fixed;
+% The module's failures keep their text and get an identifier.
+function rethrow_module_error (err)
   message = regexprep (err.message, '^camera_calibration: ', '');
-  if (any (given) && strncmp (err.message, 'camera_calibration: ', 20))
-    plain = initial;
-    plain(given) = NaN;
-    try
-      [~, ~, ~, ~, ~, ~, ~] = fit (plain);
-      values = arrayfun (@(k) sprintf ('%s = %g', names{k}, initial(k)), find (given), ...
-                         'UniformOutput', false);
-      error ('catadioptric:calibrate:initial', ...
-             ['The Initial value(s) %s are the problem: from them "%s", while the views ' ...
-              'calibrate without them; give values nearer the camera or leave them out'], ...
-             strjoin (values, ', '), message);
-    catch again
-      if (strcmp (again.identifier, 'catadioptric:calibrate:initial'))
-        rethrow (again);
-      end
-    end
-  end
   if (strncmp (message, 'Degenerate calibration: ', 24))
     error ('catadioptric:calibrate:degenerate', '%s', message);
   end
@@ -276,6 +255,32 @@ function report = calibration_report (estimate, covariance, names, R, t, residua
         cell2struct (num2cell (other(:)), names(:), 1), 'sse', solver(3), ...
         'rms', sqrt (solver(3) / size (r, 1)), 'sse_best', sse, ...
         'variance', sse / max (2 * size (r, 1) - unknowns, 1));
+  end
+end
+
+% The Initial values of free parameters make one start beside the
+% calibration's own: when it places no view, or fits worse than the best by
+% more than the chi-square margin of warn_weak_answer, the values are
+% named as the problem (the result comes from the other starts).
+function warn_initial (outcome, initial, fixed, names, report)
+  given = find (~isnan (initial) & ~fixed);
+  if (outcome(1) == 0 || isempty (given))
+    return;
+  end
+  values = strjoin (arrayfun (@(k) sprintf ('%s = %g', names{k}, initial(k)), given, ...
+                              'UniformOutput', false), ', ');
+  unknowns = sum (~fixed) + 6 * sum (isfinite (squeeze (report.R(1, 1, :))));
+  corners = sum (cellfun (@sum, report.inliers));
+  variance = report.rms ^ 2 * corners / max (2 * corners - unknowns, 1);
+  if (outcome(1) == 2)
+    warning ('catadioptric:calibrate:initial', ...
+             ['The start from the Initial values (%s) placed no view: the initial values ' ...
+              'are the problem; the result comes from the calibration''s own starts'], values);
+  elseif (~(outcome(2) <= outcome(3) + 3.84 * variance))
+    warning ('catadioptric:calibrate:initial', ...
+             ['The start from the Initial values (%s) fits worse (capped sum of squares ' ...
+              '%.6g against %.6g): the initial values are the problem; the result comes ' ...
+              'from the calibration''s own starts'], values, outcome(2), outcome(3));
   end
 end
 

@@ -535,29 +535,48 @@
 %! end_try_catch
 %! assert (! exist (file, "file"));
 
-## Initial values that are no camera, or that lead the fit astray, are named
-## as the problem; a board far from its origin calibrates as the centred one.
+## Initial values that are no camera are refused; values far from the
+## camera make one start that the calibration's own starts beat, the result
+## is the fit without them, and a warning names them as the problem; a
+## board far from its origin calibrates as the centred one.
 %!test
 %! p = [0.9 -0.1 0.02 0 0 350 350 320 240];
 %! [points, board] = outlier_views (p, [480 640], 6, 0.3, 14, 70, 0);
 %! file = [tempname() ".dat"];
-%! cases = {
-%!   struct("xi", -5),                     "catadioptric:calibrate:options", "Option Initial: xi = -5 is no camera (xi must be above -1)"
-%!   struct("gamma1", 0),                  "catadioptric:calibrate:options", "Option Initial: gamma1 = 0 is no camera (a focal length must be above 0)"
-%!   struct("gamma1", 1e-300),             "catadioptric:calibrate:initial", "The Initial value(s) gamma1 = 1e-300 are the problem"
-%!   struct("gamma1", 1e300, "gamma2", 1e300), "catadioptric:calibrate:initial", "The Initial value(s) gamma1 = 1e+300, gamma2 = 1e+300 are the problem"
-%! };
-%! for k = 1:rows (cases)
-%!   [initial, id, message] = cases{k, :};
+%! for bad = {struct("xi", -5), "Option Initial: xi = -5 is no camera (xi must be above -1)"
+%!            struct("gamma1", 0), "Option Initial: gamma1 = 0 is no camera (a focal length must be above 0)"}.'
 %!   try
-%!     CataCamera.calibrate (points, board, [480 640], file, "Initial", initial);
-%!     error ("case %d did not fail", k);
+%!     CataCamera.calibrate (points, board, [480 640], file, "Initial", bad{1});
+%!     error ("%s did not fail", bad{2});
 %!   catch err
-%!     assert (err.identifier, id);
-%!     assert (strncmp (err.message, message, numel (message)), "case %d: %s", k, err.message);
+%!     assert (err.identifier, "catadioptric:calibrate:options");
+%!     assert (err.message, bad{2});
 %!   end_try_catch
 %!   assert (! exist (file, "file"));
 %! endfor
+%! [cam, plain] = CataCamera.calibrate (points, board, [480 640], file, "Quiet", true);
+%! cases = {
+%!   struct("gamma1", 1e6, "gamma2", 1e6),     "The start from the Initial values (gamma1 = 1e+06, gamma2 = 1e+06) fits worse (capped sum of squares "
+%!   struct("gamma1", 1e-300),                 "The start from the Initial values (gamma1 = 1e-300) placed no view: the initial values are the problem"
+%!   struct("gamma1", 1e300, "gamma2", 1e300), "The start from the Initial values (gamma1 = 1e+300, gamma2 = 1e+300) placed no view"
+%!   struct("u0", 1e5),                        "The start from the Initial values (u0 = 100000) fits worse"
+%!   struct("xi", 0.9, "gamma1", 350),         ""
+%! };
+%! state = warning ();
+%! for k = 1:rows (cases)
+%!   [initial, message] = cases{k, :};
+%!   warning ("off", "all");
+%!   warning ("on", "catadioptric:calibrate:initial");
+%!   lastwarn ("");
+%!   [cam, report] = CataCamera.calibrate (points, board, [480 640], file, "Initial", initial, "Quiet", true);
+%!   warning (state);
+%!   [said, id] = lastwarn ();
+%!   assert (isempty (said) == isempty (message) && strncmp ([said " "], [message " "], numel (message) + isempty (message)), ...
+%!           "case %d: %s", k, said);
+%!   assert (isempty (said) || strcmp (id, "catadioptric:calibrate:initial"));
+%!   assert (as_vector (report.parameters), as_vector (plain.parameters), 1e-4 * as_vector (plain.sigma));
+%! endfor
+%! clear cam;
 %! [cam, a] = CataCamera.calibrate (points, board, [480 640], file);
 %! clear cam;
 %! c = [1e4; -1e4; 1e4];
