@@ -481,6 +481,51 @@ struct Finalists {
   InitialStart initial;
 };
 
+// Whether each corner lies near the pixel of a board neighbour: within 5
+// times the view's median pixel distance between board neighbours (its
+// spacing, which perspective and distortion change by far less across one
+// view). A gross corner lies far from every neighbour's pixel; a corner
+// whose neighbours are not seen counts as near.
+std::vector<bool> near_neighbours(const Problem& problem) {
+  constexpr std::size_t kNeighbours = 4;
+  const std::size_t n = problem.board.size();
+  std::vector<std::vector<int>> neighbours(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<std::pair<double, int>> d;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const auto& a = problem.board[i];
+      const auto& b = problem.board[j];
+      d.push_back({std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), static_cast<int>(j)});
+    }
+    const std::size_t k = std::min(kNeighbours, d.size());
+    std::partial_sort(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(k), d.end());
+    for (std::size_t m = 0; m < k; ++m) neighbours[i].push_back(d[m].second);
+  }
+  // The observation of each view's corners, -1 where not seen.
+  std::vector<std::vector<int>> at(problem.views, std::vector<int>(n, -1));
+  for (std::size_t o = 0; o < problem.observations.size(); ++o)
+    at[problem.observations[o].view][problem.observations[o].corner] = static_cast<int>(o);
+  std::vector<double> gap(problem.observations.size(), 0);  // to the nearest neighbour seen
+  std::vector<std::vector<double>> gaps(problem.views);
+  for (std::size_t o = 0; o < problem.observations.size(); ++o) {
+    const Observation& a = problem.observations[o];
+    for (int j : neighbours[a.corner]) {
+      const int b = at[a.view][j];
+      if (b < 0) continue;
+      gap[o] = std::hypot(a.u - problem.observations[b].u, a.v - problem.observations[b].v);
+      gaps[a.view].push_back(gap[o]);
+      break;
+    }
+  }
+  std::vector<bool> near(problem.observations.size(), true);
+  for (std::size_t o = 0; o < near.size(); ++o) {
+    const auto& g = gaps[problem.observations[o].view];
+    if (!g.empty()) near[o] = gap[o] <= 5 * upper_median(g);
+  }
+  return near;
+}
+
 // Stage 1: the best of the starts, refined to convergence, and the runner-up.
 // The starts are the model's own, which hold only the fixed parameters at
 // their given values, and, when values of free parameters are given, one
@@ -506,10 +551,15 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
   // For xi > 1 the lift turns back at the fold, the pixel radius
   // gamma / sqrt(xi² − 1): a start whose fold lies inside the corners could
   // not place the views, so its focal length is raised to put every corner
-  // inside.
+  // inside (every corner near its board neighbours, as a gross one would
+  // spoil these starts).
   double farthest = 0;
-  for (const Observation& o : problem.observations)
-    farthest = std::max(farthest, std::hypot(o.u - u0, o.v - v0));
+  const auto near = near_neighbours(problem);
+  for (std::size_t i = 0; i < near.size(); ++i)
+    if (near[i]) {
+      const Observation& o = problem.observations[i];
+      farthest = std::max(farthest, std::hypot(o.u - u0, o.v - v0));
+    }
   auto start_focal = [&](double xi, double f1) {
     const double gamma = f1 * (1 + xi) / 2;
     return xi > 1 ? std::max(gamma, 1.05 * farthest * std::sqrt(xi * xi - 1)) : gamma;
