@@ -614,8 +614,11 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
   check_fit(problem, first, residuals_of(problem, first),
             std::vector<bool>(problem.observations.size(), true), kStartFitBound);
 
+  // Wrong corners blur the starts' ranking: one more finalist then.
+  const std::size_t finalists =
+      kFinalists + (every(within_gate(residuals_of(problem, first))) ? 0 : 1);
   std::vector<std::pair<double, Estimate>> finished;
-  for (std::size_t k = 0; k < tried.size() && k < kFinalists; ++k) {
+  for (std::size_t k = 0; k < tried.size() && k < finalists; ++k) {
     Estimate& e = tried[k].second;
     iterations += converge(problem, geometry, e);
     const double score = capped_score(residuals_of(problem, e));

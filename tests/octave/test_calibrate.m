@@ -485,36 +485,40 @@
 
 ## The robust fit is the clean fit, with exactly the wrong corners flagged,
 ## for gross corners anywhere on the image: one, or 1 % to 5 % of them, 10 px
-## to the image's size away.
+## to the image's size away; for a narrow and a wide camera.
 %!test
-%! p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];
-%! S = [480 640];
-%! [clean_views, board] = outlier_views (p, S, 12, 0.3, 7, 70, 0);
+%! cameras = {
+%!   [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240],     [480 640],   12, 0.3, 70,  7, {[10 20], [20 200], [200 400], [400 800], [10 1e4]}, [0 0.01 0.02 0.05]
+%!   [2.4 -0.05 0.01 1e-3 1e-3 1000 1000 1224 1024], [2048 2448], 20, 1.0, 100, 4, {[10 20], [200 1000], [10 1e5]},                      [0 0.01 0.05]
+%! };
 %! file = [tempname() ".dat"];
-%! [cam, clean] = CataCamera.calibrate (clean_views, board, S, file);
-%! clear cam;
-%! reference = as_vector (clean.parameters);
-%! sigma = as_vector (clean.sigma);
-%! for distance = {[10 20], [20 200], [200 400], [400 800], [10 1e4]}
-%!   for share = [0 0.01 0.02 0.05]
-%!     [points, board, outlier] = outlier_views (p, S, 12, 0.3, 7, 70, share, distance{1});
-%!     if (share == 0)   # one corner, anywhere on the image at that distance
-%!       [moved, ~, one] = outlier_views (p, S, 12, 0.3, 7, 70, 0.2, distance{1});
-%!       k = find (one{5}, 1);
-%!       points{5}(k, :) = moved{5}(k, :);
-%!       outlier{5}(k) = true;
-%!     endif
-%!     [cam, report] = CataCamera.calibrate (points, board, S, file);
-%!     clear cam;
-%!     wrong = vertcat (outlier{:});
-%!     seen = ! isnan (vertcat (points{:})(:, 1));
-%!     assert (isequal (vertcat (report.inliers{:}), seen & ! wrong), ...
-%!             "%d-%d px, share %g: %d wrong kept, %d good dropped", distance{1}, share, ...
-%!             nnz (vertcat (report.inliers{:}) & wrong), nnz (! vertcat (report.inliers{:}) & seen & ! wrong));
-%!     z = (as_vector (report.parameters) - reference) ./ sigma;
-%!     assert (all (abs (z) < 1), "%d-%d px, share %g: z %s", distance{1}, share, mat2str (z, 2));
+%! for c = 1:rows (cameras)
+%!   [p, S, nviews, noise, field, seed, distances, shares] = cameras{c, :};
+%!   [clean_views, board] = outlier_views (p, S, nviews, noise, seed, field, 0);
+%!   [cam, clean] = CataCamera.calibrate (clean_views, board, S, file, "Quiet", true);
+%!   reference = as_vector (clean.parameters);
+%!   sigma = as_vector (clean.sigma);
+%!   for distance = distances
+%!     for share = shares
+%!       [points, board, outlier] = outlier_views (p, S, nviews, noise, seed, field, share, distance{1});
+%!       if (share == 0)   # one corner, anywhere on the image at that distance
+%!         [moved, ~, one] = outlier_views (p, S, nviews, noise, seed, field, 0.2, distance{1});
+%!         k = find (one{5}, 1);
+%!         points{5}(k, :) = moved{5}(k, :);
+%!         outlier{5}(k) = true;
+%!       endif
+%!       [cam, report] = CataCamera.calibrate (points, board, S, file, "Quiet", true);
+%!       wrong = vertcat (outlier{:});
+%!       seen = ! isnan (vertcat (points{:})(:, 1));
+%!       assert (isequal (vertcat (report.inliers{:}), seen & ! wrong), ...
+%!               "camera %d, %d-%d px, share %g: %d wrong kept, %d good dropped", c, distance{1}, share, ...
+%!               nnz (vertcat (report.inliers{:}) & wrong), nnz (! vertcat (report.inliers{:}) & seen & ! wrong));
+%!       z = (as_vector (report.parameters) - reference) ./ sigma;
+%!       assert (all (abs (z) < 1), "camera %d, %d-%d px, share %g: z %s", c, distance{1}, share, mat2str (z, 2));
+%!     endfor
 %!   endfor
 %! endfor
+%! clear cam;
 %! delete (file);
 
 ## Corners that are no views of the board are refused at the starts, before
