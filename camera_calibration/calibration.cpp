@@ -4,12 +4,13 @@
 //      directions (corners far off the others' pose left out), the poses
 //      alone and then everything refined part of the way, with a Cauchy
 //      weight on every corner when some lie beyond the gate (5 robust
-//      standard deviations); the two that fit best (each squared distance
-//      capped at the gate, so that wrong corners do not decide) are refined
-//      to convergence over the corners within the gate, and the better is
-//      kept: the starts end in different minima of a valley along xi, the
-//      focal lengths and k1. Corners that no start brings near the model
-//      are refused here, before the long refinements;
+//      standard deviations); the two that fit best (three when the best has
+//      corners beyond the gate; each squared distance capped at the gate,
+//      so that wrong corners do not decide) are refined to convergence over
+//      the corners within the gate, views the gate leaves mostly out placed
+//      again, and the best is kept: the starts end in different minima of
+//      a valley along xi, the focal lengths and k1. Corners that no start
+//      brings near the model are refused here, before the long refinements;
 //   2. robust (optional, and only when corners lie beyond the gate): a
 //      Cauchy loss whose scale comes from the median absolute residual, by
 //      reweighting; corners beyond the gate are outliers;
