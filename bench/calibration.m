@@ -4,8 +4,8 @@
 ## BUILD_DIR is the octave flavour's build folder (the modules, and
 ## bench/bench_omnidir when OpenCV's contrib modules are installed).
 ##
-## Eight synthetic checkerboard sets (15 to 25 views, 640 x 480 to
-## 2448 x 2048, xi 0.8 to 2.4, Gaussian corner noise 0.2 to 1 px, one set with
+## Eight synthetic checkerboard sets (15 to 25 views, images of 480 x 640 to
+## 2048 x 2448 [rows cols], xi 0.8 to 2.4, Gaussian corner noise 0.2 to 1 px, one set with
 ## 2 % gross outliers), rendered by tests/octave/outlier_views.  Each
 ## calibration is timed as a user calls it (CataCamera.calibrate from Octave,
 ## the peer's calibrate from C++), best of three, in this one process and its
@@ -26,19 +26,20 @@ have_peer = exist (peer, "file") == 2;
 
 ## name, parameters, image size, views, noise, field (degrees), outliers, seed
 sets = {
-  "narrow 0.8", [0.8 -0.05 0.01 1e-3 -1e-3 720 725 320 240],         [640 480],   15, 0.2, 30,  0,    1
-  "xi 0.9",     [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240],         [640 480],   20, 0.3, 70,  0,    2
-  "xi 1.0",     [1.0 -0.1 0.02 1e-3 5e-4 400 402 512 384],           [1024 768],  15, 0.5, 75,  0,    3
-  "xi 1.2 out", [1.2 -0.1 0.02 1e-3 -1e-3 500 505 640 480],          [1280 960],  20, 0.5, 80,  0.02, 4
-  "xi 1.4",     [1.4 -0.12 0.03 8e-4 -5e-4 560 565 645 478],         [1280 1024], 25, 0.5, 90,  0,    5
-  "xi 1.7",     [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512],          [1280 1024], 25, 0.5, 95,  0,    6
-  "xi 2.0",     [2.0 -0.08 0.02 5e-4 5e-4 900 900 1024 768],         [2048 1536], 20, 0.8, 100, 0,    7
-  "xi 2.4",     [2.4 -0.05 0.01 1e-3 1e-3 1000 1000 1224 1024],      [2448 2048], 20, 1.0, 100, 0,    8
+  "narrow 0.8", [0.8 -0.05 0.01 1e-3 -1e-3 720 725 320 240],         [480 640],   15, 0.2, 30,  0,    1
+  "xi 0.9",     [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240],         [480 640],   20, 0.3, 70,  0,    2
+  "xi 1.0",     [1.0 -0.1 0.02 1e-3 5e-4 400 402 512 384],           [768 1024],  15, 0.5, 75,  0,    3
+  "xi 1.2 out", [1.2 -0.1 0.02 1e-3 -1e-3 500 505 640 480],          [960 1280],  20, 0.5, 80,  0.02, 4
+  "xi 1.4",     [1.4 -0.12 0.03 8e-4 -5e-4 560 565 645 478],         [1024 1280], 25, 0.5, 90,  0,    5
+  "xi 1.7",     [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512],          [1024 1280], 25, 0.5, 95,  0,    6
+  "xi 2.0",     [2.0 -0.08 0.02 5e-4 5e-4 900 900 1024 768],         [1536 2048], 20, 0.8, 100, 0,    7
+  "xi 2.4",     [2.4 -0.05 0.01 1e-3 1e-3 1000 1000 1224 1024],      [2048 2448], 20, 1.0, 100, 0,    8
 };
 
+## The peer's set file begins with the image's width and height.
 function write_set (file, points, board, image_size)
   fid = fopen (file, "w");
-  fprintf (fid, "%d %d %d %d\n", image_size, numel (points), rows (board));
+  fprintf (fid, "%d %d %d %d\n", image_size([2 1]), numel (points), rows (board));
   fprintf (fid, "%.17g %.17g %.17g\n", board.');
   for v = 1:numel (points)
     fprintf (fid, "%.17g %.17g\n", points{v}.');
@@ -74,7 +75,7 @@ for s = 1:rows (sets)
   best = Inf;
   for run = 1:3
     t0 = tic ();
-    [cam, report] = CataCamera.calibrate (points, board, image_size, calib_file);
+    [cam, report] = CataCamera.calibrate (points, board, image_size, calib_file, "Quiet", true);
     best = min (best, toc (t0));
     if (run < 3)
       clear cam;
@@ -103,8 +104,8 @@ for s = 1:rows (sets)
       kept = values(3);
       q = values(4:12);   # xi fx fy cx cy k1 k2 p1 p2
       poses = reshape (values(13:end), 7, kept);
-      peer_file = calibration_file (q([1 6:9 2:5]), 0, 0, [0 0 image_size]);
-      peer_cam = CataCamera (peer_file);
+      peer_file = calibration_file (q([1 6:9 2:5]), 0, 0, [0 0 image_size([2 1])]);
+      peer_cam = CataCamera (peer_file, "Quiet", true);
       R = zeros (3, 3, kept);
       for k = 1:kept
         R(:, :, k) = rotation_matrix (poses(2:4, k));
@@ -121,6 +122,29 @@ for s = 1:rows (sets)
   clear cam;
 endfor
 printf ("%-23s | %9.4f %9.4f %7.2f |\n", "total", total_ours, total_peer, total_peer / total_ours);
+
+## Random corners are refused at the starts: the time of that refusal beside
+## a clean fit of the same size (40 views of the first set's camera), best
+## of three each.
+[points, board] = outlier_views (sets{1, 2}, sets{1, 3}, 40, 0.3, 9, 30, 0);
+rand ("seed", 9);
+noise = cellfun (@(x) rand (size (x)) .* (sets{1, 3}([2 1]) - 1), points, "UniformOutput", false);
+times = [Inf Inf];
+for run = 1:3
+  t0 = tic ();
+  [cam, report] = CataCamera.calibrate (points, board, sets{1, 3}, calib_file, "Quiet", true);
+  times(1) = min (times(1), toc (t0));
+  clear cam;
+  t0 = tic ();
+  try
+    CataCamera.calibrate (noise, board, sets{1, 3}, calib_file, "Quiet", true);
+  catch err
+    refused = err.message;
+  end_try_catch
+  times(2) = min (times(2), toc (t0));
+endfor
+printf ("random corners, 40 views: refused in %.4f s, a clean fit %.4f s (ratio %.2f): %s\n", ...
+        times(2), times(1), times(2) / times(1), refused(1:min (end, 60)));
 for f = {set_file, calib_file}
   if (exist (f{1}, "file"))
     delete (f{1});

@@ -1,18 +1,26 @@
 // The stages of a calibration:
 //   1. starts: for each of several values of xi across the model's range, a
 //      closed-form focal length, every view's pose from its corners'
-//      directions, the poses alone and then everything refined part of the
-//      way; the two that fit best (each squared distance capped at 5 robust
-//      standard deviations, so that wrong corners do not decide) are
-//      refined to convergence and the better is kept: the starts end in
-//      different minima of a valley along xi, the focal lengths and k1;
-//   2. robust (optional): a Cauchy loss whose scale comes from the median
-//      absolute residual, by reweighting; corners farther than 5 robust
-//      standard deviations from their projection are outliers;
+//      directions (corners far off the others' pose left out), the poses
+//      alone and then everything refined part of the way, with a Cauchy
+//      weight on every corner when some lie beyond the gate (5 robust
+//      standard deviations); the two that fit best (three when the best has
+//      corners beyond the gate; each squared distance capped at the gate,
+//      so that wrong corners do not decide) are refined to convergence over
+//      the corners within the gate, views the gate leaves mostly out placed
+//      again, and the best is kept: the starts end in different minima of
+//      a valley along xi, the focal lengths and k1. Corners that no start
+//      brings near the model are refused here, before the long refinements;
+//   2. robust (optional, and only when corners lie beyond the gate): a
+//      Cauchy loss whose scale comes from the median absolute residual, by
+//      reweighting; corners beyond the gate are outliers;
 //   3. plain least squares over the inliers, repeated while the outliers
 //      found at its optimum change (clean data: the plain optimum over all);
-//   4. the covariance at that optimum.
-// One thread and fixed orderings: the same input gives the same bits.
+//   4. the covariance at that optimum, and the other finalist's minimum
+//      over the same corners when it ended elsewhere.
+// The board is centred first, so that its coordinates' offset costs no
+// precision. One thread and fixed orderings: the same input gives the same
+// bits. The solver's log goes to the progress lines only.
 #include "calibration.h"
 
 #include <ceres/ceres.h>
@@ -23,6 +31,8 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -30,6 +40,7 @@
 #include "covariance.h"
 #include "initial_guess.h"
 #include "reprojection.h"
+#include "solver_log.h"
 
 namespace calibration {
 
@@ -40,6 +51,8 @@ using Pose = std::array<double, 6>;
 struct Estimate {
   Vector9 parameters;
   std::vector<Pose> poses;
+  Termination termination = Termination::iteration_limit;  // of its last solver run
+  bool from_initial = false;  // of the start from every given value
 };
 
 constexpr double kStartXi[] = {0.3, 0.7, 1.0, 1.4, 2.0, 2.8};
@@ -51,6 +64,13 @@ constexpr int kStartIterations = 25;    // everything, at a start
 constexpr std::size_t kFinalists = 2;   // starts refined to convergence
 constexpr int kRobustRounds = 4;        // reweightings of the robust fit
 constexpr int kRobustIterations = 20;   // solver iterations per reweighting
+constexpr int kGateRounds = 4;
+constexpr int kPoseSubsets = 16;        // small subsets of a view's corners tried for its pose          // plain fits while the corners within the gate change
+// Starts whose corners lie farther from the model than this share of the
+// image diagonal (a robust standard deviation) are random data, not a
+// camera: five times the final fit's bound, for a start is refined only
+// part of the way.
+constexpr double kStartFitBound = 0.05;
 
 std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0) {
   const int n = std::snprintf(nullptr, 0, pattern, a, b, c, d);
@@ -87,11 +107,17 @@ double upper_median(std::vector<double> a) {
   return *mid;
 }
 
-// The principal point given, or else the centre of the image.
-std::array<double, 2> start_principal_point(const Problem& problem) {
-  const Vector9& g = problem.initial;
-  return {std::isnan(g[7]) ? (problem.width - 1) / 2 : g[7],
-          std::isnan(g[8]) ? (problem.height - 1) / 2 : g[8]};
+// The start value of parameter k: the given one, for a fixed parameter or
+// for the start from every given value (`all_given`), else `otherwise`.
+double start_value(const Problem& problem, int k, double otherwise, bool all_given) {
+  const double g = problem.initial[k];
+  return !std::isnan(g) && (all_given || problem.fixed[k]) ? g : otherwise;
+}
+
+// The principal point of a start, by default the centre of the image.
+std::array<double, 2> start_principal_point(const Problem& problem, bool all_given) {
+  return {start_value(problem, 7, (problem.width - 1) / 2, all_given),
+          start_value(problem, 8, (problem.height - 1) / 2, all_given)};
 }
 
 // 1.4826 times the median absolute residual component: the standard
@@ -123,11 +149,48 @@ double capped_score(const std::vector<std::array<double, 2>>& r) {
   return sum;
 }
 
+std::vector<bool> inliers_of(const std::vector<std::array<double, 2>>& r, double sigma) {
+  std::vector<bool> in(r.size());
+  for (std::size_t i = 0; i < r.size(); ++i) in[i] = distance(r[i]) <= kOutlierSigmas * sigma;
+  return in;
+}
+
+// The corners within the gate of these residuals' robust standard deviation.
+std::vector<bool> within_gate(const std::vector<std::array<double, 2>>& r) {
+  return inliers_of(r, robust_sigma(r, std::vector<bool>(r.size(), true)));
+}
+
+bool every(const std::vector<bool>& in) { return std::find(in.begin(), in.end(), false) == in.end(); }
+
+// Weights of the Cauchy loss rho(s) = c²·log(1 + s/c²) for one round of
+// iteratively reweighted least squares: rho'(s) = 1 / (1 + s/c²) at each
+// used corner's squared distance s, c = 3 robust standard deviations (on
+// residual and Jacobian, hence the square root).  Returns that deviation.
+double cauchy_weights(const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used,
+                      std::vector<double>& weights) {
+  const double sigma = robust_sigma(r, used);
+  const double c2 = kCauchySigmas * kCauchySigmas * sigma * sigma;
+  weights.resize(r.size());
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    const double s = r[i][0] * r[i][0] + r[i][1] * r[i][1];
+    weights[i] = std::isfinite(s) ? std::sqrt(1.0 / (1.0 + s / c2)) : 0.0;
+  }
+  return sigma;
+}
+
 struct Solve {
   bool poses_only = false;
   int max_iterations = 500;
   const std::vector<double>* weights = nullptr;  // per observation, on residual and Jacobian
 };
+
+Termination termination_of(const ceres::Solver::Summary& summary) {
+  if (summary.termination_type != ceres::CONVERGENCE) return Termination::iteration_limit;
+  const std::string& why = summary.message;
+  if (why.rfind("Gradient", 0) == 0) return Termination::gradient_tolerance;
+  if (why.rfind("Parameter", 0) == 0) return Termination::parameter_tolerance;
+  return Termination::function_tolerance;
+}
 
 // Runs the solver on the used observations; returns its iteration count.
 int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, const Solve& how,
@@ -179,17 +242,89 @@ int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, co
   if (must_converge && (summary.termination_type == ceres::FAILURE ||
                         summary.termination_type == ceres::USER_FAILURE))
     throw CalibrationFailure("Calibration failed: " + summary.message);
+  e.termination = termination_of(summary);
   return static_cast<int>(summary.num_successful_steps + summary.num_unsuccessful_steps);
 }
 
-// The camera of one start: the given values, or the start's xi and focal length.
-Vector9 start_parameters(const Problem& problem, double xi, double gamma) {
-  const Vector9& g = problem.initial;
-  auto given = [&](int k, double otherwise) { return std::isnan(g[k]) ? otherwise : g[k]; };
-  const auto centre = start_principal_point(problem);
+// The camera of one start: the fixed values (or every given value), else
+// the start's xi and focal length and no distortion.
+Vector9 start_parameters(const Problem& problem, double xi, double gamma, bool all_given) {
+  auto given = [&](int k, double otherwise) { return start_value(problem, k, otherwise, all_given); };
+  const auto centre = start_principal_point(problem, all_given);
   return {given(0, xi),    given(1, 0.0),   given(2, 0.0),
           given(3, 0.0),   given(4, 0.0),   given(5, gamma),
           given(6, gamma), centre[0],       centre[1]};
+}
+
+// The angle between each direction and its corner's direction at the pose.
+std::vector<double> pose_angles(const Problem& problem, const std::vector<int>& corners,
+                                const std::vector<Point3>& directions, const Pose& pose) {
+  std::vector<double> angle(corners.size());
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Point3 P = to_camera(pose.data(), problem.board[corners[i]]);
+    const Point3& d = directions[i];
+    const double cross = std::hypot(d[1] * P[2] - d[2] * P[1], d[2] * P[0] - d[0] * P[2],
+                                    d[0] * P[1] - d[1] * P[0]);
+    angle[i] = std::atan2(cross, d[0] * P[0] + d[1] * P[1] + d[2] * P[2]);
+  }
+  return angle;
+}
+
+// The pose of one view from its corners' directions, not decided by a few
+// wrong corners: the fit to every corner when all lie within the gate of
+// its angles; else, of that fit and those to a fixed set of small subsets,
+// the one with the least median angle, refitted to the corners within the
+// gate of its angles while they change.
+bool view_pose(const Problem& problem, const BoardGeometry& geometry, std::vector<int> corners,
+               std::vector<Point3> directions, Pose& pose) {
+  auto median_angle = [&](const Pose& candidate) {
+    return upper_median(pose_angles(problem, corners, directions, candidate));
+  };
+  auto gate_of = [](const std::vector<double>& angle) {
+    return kOutlierSigmas * std::max(1.4826 * upper_median(angle), 1e-9);
+  };
+  if (!pose_from_directions(problem.board, geometry, corners, directions, pose)) return false;
+  {
+    const auto angle = pose_angles(problem, corners, directions, pose);
+    const double gate = gate_of(angle);
+    if (std::all_of(angle.begin(), angle.end(), [&](double a) { return a <= gate; })) return true;
+  }
+  double best = median_angle(pose);
+  const std::size_t n = corners.size(), subset = 8;
+  if (n > 2 * subset) {
+    std::mt19937 shuffle(20270103);  // a fixed sequence: the same input gives the same pose
+    std::vector<std::size_t> order(n);
+    for (int trial = 0; trial < kPoseSubsets; ++trial) {
+      std::iota(order.begin(), order.end(), 0);
+      for (std::size_t i = 0; i < subset; ++i)
+        std::swap(order[i], order[i + shuffle() % (n - i)]);
+      std::vector<int> some_corners;
+      std::vector<Point3> some_directions;
+      for (std::size_t i = 0; i < subset; ++i)
+        some_corners.push_back(corners[order[i]]), some_directions.push_back(directions[order[i]]);
+      Pose candidate;
+      if (!pose_from_directions(problem.board, geometry, some_corners, some_directions, candidate))
+        continue;
+      const double m = median_angle(candidate);
+      if (m < best) best = m, pose = candidate;
+    }
+  }
+  std::size_t fitted = 0;  // corners of the current pose's fit, when it is a fit to kept ones
+  for (int round = 0; round < 5; ++round) {
+    const auto angle = pose_angles(problem, corners, directions, pose);
+    const double gate = gate_of(angle);
+    std::vector<int> kept_corners;
+    std::vector<Point3> kept_directions;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+      if (angle[i] <= gate) kept_corners.push_back(corners[i]), kept_directions.push_back(directions[i]);
+    if (kept_corners.size() == fitted) break;
+    Pose refitted;
+    if (!pose_from_directions(problem.board, geometry, kept_corners, kept_directions, refitted))
+      break;
+    pose = refitted;
+    fitted = kept_corners.size();
+  }
+  return true;
 }
 
 // Every view's pose from the directions its corners lift to; false when a
@@ -207,7 +342,7 @@ bool start_poses(const Problem& problem, const BoardGeometry& geometry, const Ve
   }
   poses.assign(problem.views, Pose{});
   for (int v = 0; v < problem.views; ++v)
-    if (!pose_from_directions(problem.board, geometry, corners[v], directions[v], poses[v]))
+    if (!view_pose(problem, geometry, corners[v], directions[v], poses[v]))
       return false;
   return true;
 }
@@ -236,16 +371,177 @@ double closed_form_focal(const Problem& problem, const BoardGeometry& geometry, 
   return upper_median(std::move(focal));
 }
 
-// Stage 1: the best of the starts, refined to convergence.
-Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& iterations) {
+// A fit is refused when it is not a camera (a focal length that is not
+// positive, values that are not finite) or when the corners do not follow
+// the model at all: a robust standard deviation above 1 % of the image's
+// diagonal is far beyond any corner detector's error and means views whose
+// rows are not in the board's order, or corners of something else.  R holds
+// the residuals of E.
+void check_fit(const Problem& problem, const Estimate& e,
+               const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used,
+               double bound = 0.01) {
+  for (double p : e.parameters)
+    if (!std::isfinite(p)) throw CalibrationFailure("Calibration failed: the estimate is not finite");
+  if (!(e.parameters[5] > 0 && e.parameters[6] > 0))
+    throw CalibrationFailure("Calibration failed: the fit ended at a focal length that is not positive");
+  const double sigma = robust_sigma(r, used);
+  const double diagonal = std::hypot(problem.width, problem.height);
+  if (!(sigma <= bound * diagonal))
+    throw CalibrationFailure(
+        format("Calibration failed: the corners do not fit the camera model (their robust "
+               "standard deviation is %.3g px, %.2g %% of the image diagonal); check that the "
+               "rows of every view follow the board's order",
+               sigma, 100 * sigma / diagonal));
+}
+
+// One start refined part of the way: the poses alone, then everything;
+// each with Cauchy weights when corners lie beyond the gate, so that wrong
+// corners do not drag it (clean data: the plain fit).
+int refine_start(const Problem& problem, Estimate& e) {
   const std::vector<bool> all(problem.observations.size(), true);
+  std::vector<double> weights;
+  int iterations = 0;
+  for (const bool poses_only : {true, false}) {
+    const auto r = residuals_of(problem, e);
+    Solve how;
+    how.poses_only = poses_only;
+    how.max_iterations = poses_only ? kPlacingIterations : kStartIterations;
+    if (!every(within_gate(r))) {
+      cauchy_weights(r, all, weights);
+      how.weights = &weights;
+    }
+    iterations += solve(problem, e, all, how, false);
+  }
+  return iterations;
+}
+
+// A view that the gate leaves with fewer than half of its corners was
+// placed in a wrong pose that the plain fit keeps: such views are placed
+// again from their corners' directions under the current camera, and keep
+// the new pose where it brings more of their corners within the gate.
+// Returns the solver's iterations.
+int replace_stray_views(const Problem& problem, const BoardGeometry& geometry, Estimate& e,
+                        std::vector<bool>& in) {
+  std::vector<int> seen(problem.views), kept(problem.views);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    ++seen[problem.observations[i].view];
+    if (in[i]) ++kept[problem.observations[i].view];
+  }
+  std::vector<int> stray;
+  for (int v = 0; v < problem.views; ++v)
+    if (2 * kept[v] < seen[v]) stray.push_back(v);
+  Estimate placed = e;
+  if (stray.empty() || !start_poses(problem, geometry, e.parameters, placed.poses)) return 0;
+  const double sigma = robust_sigma(residuals_of(problem, e), in);
+  // The poses alone, plain and then with Cauchy weights at the scale of the
+  // stray views' own residuals.
+  std::vector<bool> of_strays(in.size(), false);
+  for (std::size_t i = 0; i < in.size(); ++i)
+    of_strays[i] = std::find(stray.begin(), stray.end(), problem.observations[i].view) != stray.end();
+  Solve how;
+  how.poses_only = true;
+  how.max_iterations = kPlacingIterations;
+  int iterations = solve(problem, placed, of_strays, how, false);
+  std::vector<double> weights;
+  cauchy_weights(residuals_of(problem, placed), of_strays, weights);
+  how.weights = &weights;
+  iterations += solve(problem, placed, of_strays, how, false);
+  const auto now = inliers_of(residuals_of(problem, placed), sigma);
+  std::vector<int> kept_now(problem.views);
+  for (std::size_t i = 0; i < in.size(); ++i)
+    if (now[i]) ++kept_now[problem.observations[i].view];
+  for (int v : stray)
+    if (kept_now[v] > kept[v]) {
+      e.poses[v] = placed.poses[v];
+      for (std::size_t i = 0; i < in.size(); ++i)
+        if (problem.observations[i].view == v) in[i] = now[i];
+    }
+  return iterations;
+}
+
+// A finalist refined to convergence: plain least squares over the corners
+// within the gate, again while they change (robust) or over every corner.
+int converge(const Problem& problem, const BoardGeometry& geometry, Estimate& e) {
+  std::vector<bool> used(problem.observations.size(), true);
+  if (problem.robust) used = within_gate(residuals_of(problem, e));
+  int iterations = 0;
+  for (int round = 0; round < kGateRounds; ++round) {
+    iterations += solve(problem, e, used, Solve{}, false);
+    if (!problem.robust) break;
+    auto next = within_gate(residuals_of(problem, e));
+    iterations += replace_stray_views(problem, geometry, e, next);
+    if (next == used) break;
+    used = next;
+  }
+  return iterations;
+}
+
+struct Finalists {
+  Estimate best;
+  Estimate other;  // no poses when there is none
+  InitialStart initial;
+};
+
+// Whether each corner lies near the pixel of a board neighbour: within 5
+// times the view's median pixel distance between board neighbours (its
+// spacing, which perspective and distortion change by far less across one
+// view). A gross corner lies far from every neighbour's pixel; a corner
+// whose neighbours are not seen counts as near.
+std::vector<bool> near_neighbours(const Problem& problem) {
+  constexpr std::size_t kNeighbours = 4;
+  const std::size_t n = problem.board.size();
+  std::vector<std::vector<int>> neighbours(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<std::pair<double, int>> d;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const auto& a = problem.board[i];
+      const auto& b = problem.board[j];
+      d.push_back({std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]), static_cast<int>(j)});
+    }
+    const std::size_t k = std::min(kNeighbours, d.size());
+    std::partial_sort(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(k), d.end());
+    for (std::size_t m = 0; m < k; ++m) neighbours[i].push_back(d[m].second);
+  }
+  // The observation of each view's corners, -1 where not seen.
+  std::vector<std::vector<int>> at(problem.views, std::vector<int>(n, -1));
+  for (std::size_t o = 0; o < problem.observations.size(); ++o)
+    at[problem.observations[o].view][problem.observations[o].corner] = static_cast<int>(o);
+  std::vector<double> gap(problem.observations.size(), 0);  // to the nearest neighbour seen
+  std::vector<std::vector<double>> gaps(problem.views);
+  for (std::size_t o = 0; o < problem.observations.size(); ++o) {
+    const Observation& a = problem.observations[o];
+    for (int j : neighbours[a.corner]) {
+      const int b = at[a.view][j];
+      if (b < 0) continue;
+      gap[o] = std::hypot(a.u - problem.observations[b].u, a.v - problem.observations[b].v);
+      gaps[a.view].push_back(gap[o]);
+      break;
+    }
+  }
+  std::vector<bool> near(problem.observations.size(), true);
+  for (std::size_t o = 0; o < near.size(); ++o) {
+    const auto& g = gaps[problem.observations[o].view];
+    if (!g.empty()) near[o] = gap[o] <= 5 * upper_median(g);
+  }
+  return near;
+}
+
+// Stage 1: the best of the starts, refined to convergence, and the runner-up.
+// The starts are the model's own, which hold only the fixed parameters at
+// their given values, and, when values of free parameters are given, one
+// from every given value: values far from the camera cost that one start,
+// not the calibration.
+Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int& iterations) {
   const Vector9& g = problem.initial;
-  const auto [u0, v0] = start_principal_point(problem);
+  bool free_given = false;
+  for (int k = 0; k < kParameters; ++k) free_given = free_given || (!problem.fixed[k] && !std::isnan(g[k]));
+  const auto [u0, v0] = start_principal_point(problem, false);
   const double focal_xi1 = closed_form_focal(problem, geometry, u0, v0);
   say(problem, format("closed-form focal length at xi = 1: %.2f px", focal_xi1));
 
   std::vector<double> xis(std::begin(kStartXi), std::end(kStartXi));
-  if (!std::isnan(g[0])) xis = {g[0]};
+  if (problem.fixed[0]) xis = {g[0]};
   // Without a focal length from the lines, a few across the plausible range.
   std::vector<double> focal_starts = {focal_xi1};
   if (!std::isfinite(focal_xi1)) {
@@ -256,39 +552,55 @@ Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& 
   // For xi > 1 the lift turns back at the fold, the pixel radius
   // gamma / sqrt(xi² − 1): a start whose fold lies inside the corners could
   // not place the views, so its focal length is raised to put every corner
-  // inside.
+  // inside (every corner near its board neighbours, as a gross one would
+  // spoil these starts).
   double farthest = 0;
-  for (const Observation& o : problem.observations)
-    farthest = std::max(farthest, std::hypot(o.u - u0, o.v - v0));
+  const auto near = near_neighbours(problem);
+  for (std::size_t i = 0; i < near.size(); ++i)
+    if (near[i]) {
+      const Observation& o = problem.observations[i];
+      farthest = std::max(farthest, std::hypot(o.u - u0, o.v - v0));
+    }
   auto start_focal = [&](double xi, double f1) {
     const double gamma = f1 * (1 + xi) / 2;
     return xi > 1 ? std::max(gamma, 1.05 * farthest * std::sqrt(xi * xi - 1)) : gamma;
   };
 
+  struct Start {
+    double xi, gamma;
+    bool from_initial;
+  };
+  std::vector<Start> starts;
+  for (double xi : xis)
+    for (double f1 : focal_starts) starts.push_back({xi, start_focal(xi, f1), false});
+  if (free_given) {
+    const double xi = std::isnan(g[0]) ? 1.0 : g[0];
+    starts.push_back({xi, start_focal(xi, focal_starts[0]), true});
+  }
+  Finalists f;
+  if (free_given) f.initial.outcome = InitialStart::not_placed;
+
   // Every start is refined part of the way; the best few go on to convergence.
   std::vector<std::pair<double, Estimate>> tried;
-  for (double xi : xis) {
-    for (double f1 : focal_starts) {
-      Estimate e;
-      e.parameters = start_parameters(problem, xi, start_focal(xi, f1));
-      if (!start_poses(problem, geometry, e.parameters, e.poses)) {
-        say(problem, format("start xi = %.2f: a view has too few corners to place", xi));
-        continue;
-      }
-      Solve placing;
-      placing.poses_only = true;
-      placing.max_iterations = kPlacingIterations;
-      Solve fitting;
-      fitting.max_iterations = kStartIterations;
-      iterations += solve(problem, e, all, placing, false);
-      iterations += solve(problem, e, all, fitting, false);
-      const double score = capped_score(residuals_of(problem, e));
-      say(problem, format("start xi = %.2f, gamma = %.1f: xi %.4f, capped sum of squares %.6g",
-                          xi, start_focal(xi, f1), e.parameters[0], score));
-      bool finite = std::isfinite(score);
-      for (double p : e.parameters) finite = finite && std::isfinite(p);
-      if (finite) tried.emplace_back(score, std::move(e));
+  for (const Start& start : starts) {
+    const double xi = start.xi;
+    Estimate e;
+    e.from_initial = start.from_initial;
+    e.parameters = start_parameters(problem, xi, start.gamma, start.from_initial);
+    if (!start_poses(problem, geometry, e.parameters, e.poses)) {
+      say(problem, (start.from_initial ? "Initial " : "") +
+                       format("start xi = %.2f: a view has too few corners to place", xi));
+      continue;
     }
+    iterations += refine_start(problem, e);
+    const double score = capped_score(residuals_of(problem, e));
+    say(problem, (start.from_initial ? "Initial " : "") +
+                     format("start xi = %.2f, gamma = %.1f: xi %.4f, capped sum of squares %.6g", xi,
+                            start.gamma, e.parameters[0], score));
+    bool finite = std::isfinite(score);
+    for (double p : e.parameters) finite = finite && std::isfinite(p);
+    if (finite && start.from_initial) f.initial = {InitialStart::placed, score, 0};
+    if (finite) tried.emplace_back(score, std::move(e));
   }
   if (tried.empty())
     throw CalibrationFailure(
@@ -296,71 +608,86 @@ Estimate best_start(const Problem& problem, const BoardGeometry& geometry, int& 
         "image size or the board)");
   std::stable_sort(tried.begin(), tried.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  Estimate best;
-  double best_score = std::numeric_limits<double>::infinity();
-  for (std::size_t k = 0; k < tried.size() && k < kFinalists; ++k) {
+  f.initial.best_score = tried.front().first;
+  // Corners that not even the best start brings near the model are no views
+  // of the board: refused now rather than after the refinements.
+  const Estimate& first = tried.front().second;
+  check_fit(problem, first, residuals_of(problem, first),
+            std::vector<bool>(problem.observations.size(), true), kStartFitBound);
+
+  // Wrong corners blur the starts' ranking: one more finalist then.
+  const std::size_t finalists =
+      kFinalists + (every(within_gate(residuals_of(problem, first))) ? 0 : 1);
+  std::vector<std::pair<double, Estimate>> finished;
+  for (std::size_t k = 0; k < tried.size() && k < finalists; ++k) {
     Estimate& e = tried[k].second;
-    iterations += solve(problem, e, all, Solve{}, false);
+    iterations += converge(problem, geometry, e);
     const double score = capped_score(residuals_of(problem, e));
     say(problem, format("converged: xi %.4f, capped sum of squares %.6g", e.parameters[0], score));
-    if (score < best_score) best_score = score, best = e;
+    bool finite = std::isfinite(score);
+    for (double p : e.parameters) finite = finite && std::isfinite(p);
+    if (e.from_initial) f.initial.score = finite ? score : std::numeric_limits<double>::infinity();
+    if (finite) finished.emplace_back(score, std::move(e));
   }
-  if (best.poses.empty())
+  if (finished.empty())
     throw CalibrationFailure("Calibration failed: no start converged to a finite fit");
-  return best;
+  std::stable_sort(finished.begin(), finished.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The Initial start compared at the stage it reached: among the finalists
+  // with the best converged one, else with the best start.
+  for (const auto& [score, e] : finished)
+    if (e.from_initial) f.initial.best_score = finished.front().first;
+  f.best = std::move(finished[0].second);
+  if (finished.size() > 1) f.other = std::move(finished[1].second);
+  return f;
 }
 
-std::vector<bool> inliers_of(const std::vector<std::array<double, 2>>& r, double sigma) {
-  std::vector<bool> in(r.size());
-  for (std::size_t i = 0; i < r.size(); ++i) in[i] = distance(r[i]) <= kOutlierSigmas * sigma;
-  return in;
+// Whether two estimates are one minimum, to the solver's convergence.
+bool same_minimum(const Vector9& a, const Vector9& b) {
+  for (int k = 0; k < kParameters; ++k)
+    if (std::fabs(a[k] - b[k]) > 1e-6 * std::max(1.0, std::fabs(a[k]))) return false;
+  return true;
 }
 
-// A fit is refused when it is not a camera (a focal length that is not
-// positive, values that are not finite) or when the corners do not follow
-// the model at all: a robust standard deviation above 1 % of the image's
-// diagonal is far beyond any corner detector's error and means views whose
-// rows are not in the board's order, or corners of something else.  R holds
-// the residuals of E.
-void check_fit(const Problem& problem, const Estimate& e,
-               const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used) {
-  for (double p : e.parameters)
-    if (!std::isfinite(p)) throw CalibrationFailure("Calibration failed: the estimate is not finite");
-  if (!(e.parameters[5] > 0 && e.parameters[6] > 0))
-    throw CalibrationFailure("Calibration failed: the fit ended at a focal length that is not positive");
-  const double sigma = robust_sigma(r, used);
-  const double diagonal = std::hypot(problem.width, problem.height);
-  if (!(sigma <= 0.01 * diagonal))
-    throw CalibrationFailure(
-        format("Calibration failed: the corners do not fit the camera model (their robust "
-               "standard deviation is %.3g px, %.2g %% of the image diagonal); check that the "
-               "rows of every view follow the board's order",
-               sigma, 100 * sigma / diagonal));
+double sum_of_squares(const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used) {
+  double sse = 0;
+  for (std::size_t i = 0; i < r.size(); ++i)
+    if (used[i]) sse += r[i][0] * r[i][0] + r[i][1] * r[i][1];
+  return sse;
+}
+
+// The board moved to its centroid (returned), so that the poses'
+// translations stay of the board's size.
+Point3 centre_board(Problem& problem) {
+  Point3 c{0, 0, 0};
+  for (const Point3& X : problem.board)
+    for (int k = 0; k < 3; ++k) c[k] += X[k] / static_cast<double>(problem.board.size());
+  for (Point3& X : problem.board)
+    for (int k = 0; k < 3; ++k) X[k] -= c[k];
+  return c;
 }
 
 }  // namespace
 
-Result calibrate(const Problem& problem) {
+Result calibrate(const Problem& given) {
+  const SolverLog solver_log(given.log);
+  Problem problem = given;
+  const Point3 centre = centre_board(problem);
   const BoardGeometry geometry = board_geometry(problem.board);
   int iterations = 0;
-  Estimate e = best_start(problem, geometry, iterations);
-  std::vector<bool> used(problem.observations.size(), true);
+  Finalists finalists = best_start(problem, geometry, iterations);
+  Estimate& e = finalists.best;
   auto r = residuals_of(problem, e);  // the residuals of e, renewed whenever e changes
+  std::vector<bool> used(problem.observations.size(), true);
+  if (problem.robust) used = within_gate(r);
 
-  if (problem.robust) {
-    // The Cauchy loss rho(s) = c²·log(1 + s/c²) by iteratively reweighted
-    // least squares: each round weighs every corner by rho'(s) = 1 / (1 +
-    // s/c²) at its current squared distance s, with c from the current
-    // robust standard deviation.
-    std::vector<double> weights(problem.observations.size());
-    double sigma = 0;
+  // The robust stages, for data with corners beyond the gate only: without
+  // any, the finalist is the plain optimum over every corner already.
+  if (problem.robust && !every(used)) {
+    std::fill(used.begin(), used.end(), true);
+    std::vector<double> weights;
     for (int round = 0; round < kRobustRounds; ++round) {
-      sigma = robust_sigma(r, used);
-      const double c2 = kCauchySigmas * kCauchySigmas * sigma * sigma;
-      for (std::size_t i = 0; i < r.size(); ++i) {
-        const double s = r[i][0] * r[i][0] + r[i][1] * r[i][1];
-        weights[i] = std::isfinite(s) ? std::sqrt(1.0 / (1.0 + s / c2)) : 0.0;
-      }
+      const double sigma = cauchy_weights(r, used, weights);
       Solve robust;
       robust.weights = &weights;
       robust.max_iterations = kRobustIterations;
@@ -368,17 +695,15 @@ Result calibrate(const Problem& problem) {
       r = residuals_of(problem, e);
       say(problem, format("robust round %.0f: robust sigma %.4f px", round + 1, sigma));
     }
-    sigma = robust_sigma(r, used);
-    used = inliers_of(r, sigma);
+    used = inliers_of(r, robust_sigma(r, used));
     for (int round = 0; round < 3; ++round) {
       iterations += solve(problem, e, used, Solve{}, true);
       r = residuals_of(problem, e);
-      const auto next = inliers_of(r, robust_sigma(r, std::vector<bool>(r.size(), true)));
+      const auto next = within_gate(r);
       if (next == used) break;
       used = next;
     }
   }
-  // Without the robust stages this is the plain fit of stage 1, already converged.
 
   check_fit(problem, e, r, used);
   Result result;
@@ -388,11 +713,31 @@ Result calibrate(const Problem& problem) {
     std::array<double, 9> R;
     ceres::AngleAxisToRotationMatrix(pose.data(), R.data());  // column-major
     result.rotations.push_back(R);
-    result.translations.push_back({pose[3], pose[4], pose[5]});
+    // X_camera = R·(X − c) + t = R·X + (t − R·c)
+    Point3 t = {pose[3], pose[4], pose[5]};
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) t[row] -= R[col * 3 + row] * centre[col];
+    result.translations.push_back(t);
   }
   result.residuals = std::move(r);
   result.inliers = used;
   result.iterations = iterations;
+  result.termination = e.termination;
+  result.initial = finalists.initial;
+
+  // The runner-up's minimum over the same corners, when it ended apart.
+  Estimate& other = finalists.other;
+  if (!other.poses.empty() && !same_minimum(other.parameters, e.parameters)) {
+    iterations += solve(problem, other, used, Solve{}, false);
+    const double sse = sum_of_squares(residuals_of(problem, other), used);
+    bool finite = std::isfinite(sse);
+    for (double p : other.parameters) finite = finite && std::isfinite(p);
+    if (finite && !same_minimum(other.parameters, e.parameters)) {
+      result.alternative = other.parameters;
+      result.alternative_sse = sse;
+    }
+    result.iterations = iterations;
+  }
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +35,23 @@ struct Problem {
   std::function<void(const std::string&)> log;  // progress lines, when set
 };
 
+// Why the last solver run of the fit ended.
+enum class Termination {
+  function_tolerance = 1,   // the cost no longer changed
+  gradient_tolerance = 2,   // the gradient vanished
+  parameter_tolerance = 3,  // the step no longer changed the parameters
+  iteration_limit = 4,      // stopped short of an optimum
+};
+
+// How the start from the given values of free parameters fared: its capped
+// sum of squares beside the best one's at the stage it reached (the
+// starts', or the finalists' when it was one).
+struct InitialStart {
+  enum Outcome { none = 0, placed = 1, not_placed = 2 } outcome = none;
+  double score = std::numeric_limits<double>::quiet_NaN();
+  double best_score = std::numeric_limits<double>::quiet_NaN();
+};
+
 struct Result {
   Vector9 parameters;
   std::array<double, kParameters * kParameters> covariance;  // column-major; 0 where fixed
@@ -42,6 +60,12 @@ struct Result {
   std::vector<std::array<double, 2>> residuals;  // observed minus projected pixel
   std::vector<bool> inliers;
   int iterations = 0;  // solver iterations of every stage
+  Termination termination = Termination::iteration_limit;
+  // The other finalist start's minimum over the same inliers (its sum of
+  // squares, its parameters), when the two finalists end apart; else NaN.
+  double alternative_sse = std::numeric_limits<double>::quiet_NaN();
+  Vector9 alternative;
+  InitialStart initial;
 };
 
 // A problem that has no answer: the message says why (it begins with

@@ -1,7 +1,7 @@
 function varargout = camera_calibration (varargin)
 % camera_calibration  The calibration module: the camera from views of a board.
 %
-%   [PARAMS, COVARIANCE, R, T, RESIDUALS, INLIERS, ITERATIONS] =
+%   [PARAMS, COVARIANCE, R, T, RESIDUALS, INLIERS, SOLVER] =
 %   camera_calibration (0, PIXELS, VIEWS, CORNERS, BOARD, IMAGE_SIZE, FIXED,
 %   INITIAL, OPTIONS) fits the nine parameters xi k1 k2 p1 p2 gamma1 gamma2
 %   u0 v0 of the unified sphere camera and one pose per view to the corners
@@ -11,13 +11,22 @@ function varargout = camera_calibration (varargin)
 %     VIEWS       M values, the view of each row (1 to V, each view seen)
 %     CORNERS     M values, the board corner of each row (1 to N)
 %     BOARD       N x 3 corner coordinates, any unit
-%     IMAGE_SIZE  [width height]
+%     IMAGE_SIZE  [rows cols]
 %     FIXED       1 x 9 of 0 and 1: parameters held at their start
 %     INITIAL     1 x 9 start values, NaN where none is given
 %     OPTIONS     [robust verbose]
 %   Outputs: PARAMS 1 x 9; COVARIANCE 9 x 9 (0 where fixed); R 3 x 3 x V and
 %   T 3 x V with X_camera = R*X_board + T; RESIDUALS M x 2, observed minus
-%   projected (NaN where not seen); INLIERS M x 1 of 0 and 1; ITERATIONS.
+%   projected (NaN where not seen); INLIERS M x 1 of 0 and 1; SOLVER 1 x 15:
+%   the solver's iterations, why its last run ended (1 the cost, 2 the
+%   gradient, 3 the step no longer changed: converged; 4 the iteration
+%   limit), the other finalist start's minimum over the same inliers, its
+%   sum of squares then its nine parameters (NaN when the finalists end in
+%   one minimum), and the start from the INITIAL values of free parameters
+%   (one beside the module's own starts, which hold only fixed values): 0
+%   none, 1 placed, 2 placed no view, then its capped sum of squares and
+%   the best one's at the stage it reached.  The board is centred before use; the solver's own
+%   log goes to the progress lines of OPTIONS' verbose and nowhere else.
 %
 %   ID  function   arguments after the ID                     outputs
 %    0  calibrate  pixels, views, corners, board, image_size,  the seven above
@@ -76,7 +85,7 @@ end
 %!test
 %! [pixels, views, corners, board, truth] = board_views ();
 %! out = cell (1, 7);
-%! [out{:}] = camera_calibration (0, pixels, views, corners, board, [640 480], zeros (1, 9), NaN (1, 9), [1 0]);
+%! [out{:}] = camera_calibration (0, pixels, views, corners, board, [480 640], zeros (1, 9), NaN (1, 9), [1 0]);
 %! [params, covariance, R, t, residuals, inliers] = out{1:6};
 %! assert (all (abs (params - truth) <= 4 * sqrt (diag (covariance)).'));
 %! assert (size (R), [3 3 6]);
@@ -90,7 +99,7 @@ end
 %!error <camera_calibration: Degenerate calibration: the board's corners are collinear>
 %! [pixels, views, corners, board] = board_views ();
 %! board(:, 2) = 0;
-%! [a, b, c, d, e, f, g] = camera_calibration (0, pixels, views, corners, board, [640 480], zeros (1, 9), NaN (1, 9), [1 0]);
+%! [a, b, c, d, e, f, g] = camera_calibration (0, pixels, views, corners, board, [480 640], zeros (1, 9), NaN (1, 9), [1 0]);
 
 % The table above names the module's functions by their IDs: each ID called
 % with too many arguments names its function.

@@ -26,7 +26,7 @@ void require(bool ok, const char* message) {
 
 // The problem of one call, every value checked: pixels M x 2 (a row of NaN is
 // a corner not seen), views and corners M values (1-based), board N x 3,
-// image size [w h], fixed and initial nine values each (initial: NaN for
+// image size [rows cols], fixed and initial nine values each (initial: NaN for
 // none), options [robust verbose].
 calibration::Problem problem_of(block<double> pixels, block<double> views, block<double> corners,
                                 block<double> board, block<double> image_size,
@@ -37,7 +37,7 @@ calibration::Problem problem_of(block<double> pixels, block<double> views, block
   require(views.rows * views.cols == m && corners.rows * corners.cols == m,
           "views and corners need one value per row of pixels");
   require(board.cols == 3 && board.rows >= 1, "board must be an N x 3 matrix");
-  require(image_size.rows * image_size.cols == 2, "image_size must be [width height]");
+  require(image_size.rows * image_size.cols == 2, "image_size must be [rows cols]");
   require(fixed.rows * fixed.cols == kParameters && initial.rows * initial.cols == kParameters,
           "fixed and initial need nine values each");
   require(options.rows * options.cols == 2, "options must be [robust verbose]");
@@ -50,8 +50,8 @@ calibration::Problem problem_of(block<double> pixels, block<double> views, block
             "board coordinates must be finite");
     p.board.push_back(X);
   }
-  p.width = image_size.data[0];
-  p.height = image_size.data[1];
+  p.height = image_size.data[0];
+  p.width = image_size.data[1];
   require(p.width >= 1 && p.height >= 1 && p.width <= 1e9 && p.height <= 1e9,
           "image_size must be two positive numbers");
   const long most_views = static_cast<long>(m);
@@ -120,7 +120,18 @@ void calibrate(block<double> pixels, block<double> views, block<double> corners,
     residuals[m + row_of[k]] = r.residuals[k][1];
     inliers[row_of[k]] = r.inliers[k] ? 1.0 : 0.0;
   }
-  *out.make<double>({1, 1}) = static_cast<double>(r.iterations);
+  // The solver's account: iterations, why the last run ended, the other
+  // finalist's sum of squares and parameters (NaN when there is none), and
+  // the start from the given values: its outcome, its score, the best's.
+  double* solver = out.make<double>({1, 6 + kParameters});
+  solver[0] = static_cast<double>(r.iterations);
+  solver[1] = static_cast<double>(r.termination);
+  solver[2] = r.alternative_sse;
+  for (int k = 0; k < kParameters; ++k)
+    solver[3 + k] = std::isnan(r.alternative_sse) ? std::nan("") : r.alternative[k];
+  solver[12] = static_cast<double>(r.initial.outcome);
+  solver[13] = r.initial.score;
+  solver[14] = r.initial.best_score;
 }
 
 constexpr auto _wrap_calibrate = on_arrays(

@@ -1,7 +1,7 @@
 % calibrate_synthetic  Calibrate a camera from synthetic checkerboard views.
 %
 %   Renders the corners of a 9 x 7 checkerboard (30 mm squares) in 20 views
-%   with a known wide-angle camera (xi = 1.4, 1280 x 960), partly outside
+%   with a known wide-angle camera (xi = 1.4, 960 rows x 1280 cols), partly outside
 %   the image, adds Gaussian corner noise of 0.5 px and ten gross errors,
 %   and calibrates with CataCamera.calibrate.  Prints the estimate with its
 %   standard deviation beside the truth, the RMS of the fit against that of
@@ -28,10 +28,10 @@ end
 % The true camera, as a calibration file, renders the corners.
 names = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
 truth = [1.4 -0.12 0.03 8e-4 -5e-4 560 565 645 478];
-image_size = [1280 960];
+image_size = [960 1280];   % [rows cols]
 truth_file = [tempname() '.dat'];
 fid = fopen (truth_file, 'w');
-fwrite (fid, [truth(1:5) 0 truth(6:9) 0 0 0 image_size], 'double', 0, 'ieee-le');
+fwrite (fid, [truth(1:5) 0 truth(6:9) 0 0 0 image_size([2 1])], 'double', 0, 'ieee-le');
 fclose (fid);
 true_cam = CataCamera (truth_file);
 
@@ -59,8 +59,8 @@ while (v < views)
   P = R * board.' + (0.25 + 0.35 * rand ()) * z;
   [u, vv] = true_cam.space2plane (P(1, :), P(2, :), P(3, :));
   uv = [u(:), vv(:)];
-  inside = uv(:, 1) >= 0 & uv(:, 1) <= image_size(1) - 1 & ...
-           uv(:, 2) >= 0 & uv(:, 2) <= image_size(2) - 1 & (1 + truth(1) * P(3, :).' ./ sqrt (sum (P .^ 2, 1)).' > 0.05);
+  inside = uv(:, 1) >= 0 & uv(:, 1) <= image_size(2) - 1 & ...
+           uv(:, 2) >= 0 & uv(:, 2) <= image_size(1) - 1 & (1 + truth(1) * P(3, :).' ./ sqrt (sum (P .^ 2, 1)).' > 0.05);
   if (sum (inside) < 12)
     continue;
   end
@@ -72,15 +72,19 @@ end
 clear true_cam;
 delete (truth_file);
 
-% Ten gross errors of 10 to 30 px, as a detector makes them.
+% Ten gross errors of 10 to 30 px, as a detector makes them, on the image.
 all_seen = find (~isnan (vertcat (points{:})));
 all_seen = all_seen(all_seen <= views * N);
 wrong = all_seen(randperm (numel (all_seen), 10));
 for k = wrong.'
   view_k = ceil (k / N);
   row_k = k - (view_k - 1) * N;
-  a = 2 * pi * rand ();
-  points{view_k}(row_k, :) = points{view_k}(row_k, :) + (10 + 20 * rand ()) * [cos(a) sin(a)];
+  moved = [-1 -1];
+  while (any (moved < 0 | moved > image_size([2 1]) - 1))
+    a = 2 * pi * rand ();
+    moved = points{view_k}(row_k, :) + (10 + 20 * rand ()) * [cos(a) sin(a)];
+  end
+  points{view_k}(row_k, :) = moved;
 end
 
 calib_file = fullfile (output_dir, 'calibrate_synthetic.dat');

@@ -398,22 +398,58 @@ classdef CataCamera < UnifiedSphereCamera
       % [cam, report] = CataCamera.calibrate (points, board, image_size, file, ...)
       % fits the nine parameters and one pose per view to checkerboard
       % corners, writes the calibration file FILE (region of interest the
-      % whole image) and returns the camera read from it.
-      %   points      cell array, one N x 2 matrix of 0-based pixels per view,
-      %               rows in the order of board; a row of NaN: not seen
+      % whole image, [0 0 cols rows]) and returns the camera read from it.
+      %   points      cell array, one N x 2 matrix of 0-based pixels (u, v)
+      %               per view, rows in the order of board; a row of NaN:
+      %               not seen.  Every corner seen must lie on the image, u
+      %               in [-0.5, cols - 0.5] and v in [-0.5, rows - 0.5]
+      %               (error catadioptric:calibrate:outsideImage, which says
+      %               so when image_size given as [cols rows] would fit)
       %   board       N x 3 (or N x 2, z = 0) corner coordinates, any unit
-      %   image_size  [width height]
-      % Options: 'Fix' (cell of parameter names held at their start value),
-      % 'Initial' (struct of start values; without it k1, k2, p1, p2 start
-      % at 0), 'Robust' (default true: wrong corners are found with a robust
-      % loss and left out of the final plain least-squares fit), 'Verbose'.
+      %               and any origin (the board is centred before use)
+      %   image_size  [rows cols], as size (image) gives them
+      % Options (name-value):
+      %   'Fix'      cell of parameter names held at their start value
+      %              (none); a fixed xi, gamma1 or gamma2 needs 'Initial'
+      %   'Initial'  struct of start values (none: k1, k2, p1, p2 start at
+      %              0, u0 and v0 at the image centre ((cols-1)/2,
+      %              (rows-1)/2), where a fixed u0 or v0 stays; xi and the
+      %              focal lengths from several starts).  Values of fixed
+      %              parameters hold in every start; those of free ones make
+      %              one more start, and a warning
+      %              catadioptric:calibrate:initial names them when that
+      %              start places no view or fits worse than the best.  xi
+      %              must be above -1 and gamma1, gamma2 above 0
+      %   'Robust'   true (default): wrong corners are found, from the
+      %              starts on, and left out of the final plain least-squares
+      %              fit; the robust rounds run only when corners lie beyond
+      %              5 robust standard deviations
+      %   'Verbose'  false (default): true prints the stages, the solver's
+      %              own log and the estimate
+      %   'Quiet'    false (default): true makes the camera quiet (see
+      %              CataCamera (FILENAME, 'Quiet', true))
       % report: parameters, sigma (standard deviations from the plain
       % least-squares covariance at the estimate), covariance, correlation,
       % R (3 x 3 x V) and t (3 x V) with X_camera = R*X_board + t, rms and
-      % view_rms (pixels, inliers), residuals (observed minus projected),
-      % inliers (cell of N x 1 logical), iterations.  Views with fewer than
-      % four corners seen are skipped with a warning.  Errors carry
-      % identifiers catadioptric:calibrate:...; then no file is written.
+      % view_rms (pixels, inliers), rms_all (every corner seen), residuals
+      % (observed minus projected), inliers (cell of N x 1 logical),
+      % iterations, converged and termination (why the solver stopped),
+      % alternative ([] or, when the two best starts end in minima apart by
+      % more than a sigma, the other one: parameters, sse, rms, sse_best,
+      % variance).  Views with fewer than four corners seen are skipped with
+      % a warning.  Warnings say when the answer is weaker than it looks:
+      %   catadioptric:calibrate:oneView         one view only
+      %   catadioptric:calibrate:duplicateViews  a view given more than once
+      %   catadioptric:calibrate:principalPoint  u0, v0 off the image
+      %   catadioptric:calibrate:weak            a parameter's sigma above
+      %       its magnitude and worth more than half a pixel (times the
+      %       focal length for xi and the distortion terms)
+      %   catadioptric:calibrate:ambiguous       the other minimum's sum of
+      %       squares within 3.84 s^2 of the best (chi-square, one degree
+      %       of freedom, 95 %): the data cannot tell them apart
+      % Errors carry identifiers catadioptric:calibrate:...; then no file
+      % is written.  Random corners are refused early ('the corners do not
+      % fit the camera model').
       [cam, report] = calibrate_camera (varargin{:});
     end
 

@@ -1,9 +1,10 @@
-function [fixed, initial, robust, verbose] = calibration_options (options)
-% [fixed, initial, robust, verbose] = calibration_options (OPTIONS)
+function [fixed, initial, robust, verbose, quiet] = calibration_options (options)
+% [fixed, initial, robust, verbose, quiet] = calibration_options (OPTIONS)
 %
 % Reads the name-value options of CataCamera.calibrate: Fix (a cell of
-% parameter names, or one name), Initial (a struct of starting values),
-% Robust and Verbose (true or false).  Names are case-insensitive.  Returns
+% parameter names, or one name), Initial (a struct of starting values; xi
+% above -1 and focal lengths above 0, as no other value is a camera),
+% Robust, Verbose and Quiet (true or false).  Names are case-insensitive.  Returns
 % FIXED as a 1 x 9 logical and INITIAL as 1 x 9 with NaN where no value was
 % given, in the order xi k1 k2 p1 p2 gamma1 gamma2 u0 v0.
 
@@ -13,6 +14,7 @@ function [fixed, initial, robust, verbose] = calibration_options (options)
   initial = NaN (1, 9);
   robust = true;
   verbose = false;
+  quiet = false;
   if (mod (numel (options), 2) ~= 0)
     error (id, 'Options of CataCamera.calibrate come in name-value pairs');
   end
@@ -50,21 +52,31 @@ function [fixed, initial, robust, verbose] = calibration_options (options)
           if (~isnumeric (x) || ~isscalar (x) || ~isreal (x) || ~isfinite (x))
             error (id, 'Option Initial: %s must be a finite real number', given{j});
           end
+          if (strcmp (given{j}, 'xi') && ~(x > -1))
+            error (id, 'Option Initial: xi = %g is no camera (xi must be above -1)', x);
+          end
+          if (any (strcmp (given{j}, {'gamma1', 'gamma2'})) && ~(x > 0))
+            error (id, 'Option Initial: %s = %g is no camera (a focal length must be above 0)', ...
+                   given{j}, x);
+          end
           initial(at) = double (x);
         end
-      case {'robust', 'verbose'}
+      case {'robust', 'verbose', 'quiet'}
         if (~isscalar (value) || ~(islogical (value) || isnumeric (value)) ...
             || ~(value == 0 || value == 1))
           error (id, 'Option %s of CataCamera.calibrate must be true or false', name);
         end
-        if (strcmpi (name, 'robust'))
-          robust = logical (value);
-        else
-          verbose = logical (value);
+        switch (lower (name))
+          case 'robust'
+            robust = logical (value);
+          case 'verbose'
+            verbose = logical (value);
+          otherwise
+            quiet = logical (value);
         end
       otherwise
         error (id, ['Unknown option ''%s'' of CataCamera.calibrate; the options are ' ...
-                    'Fix, Initial, Robust and Verbose'], name);
+                    'Fix, Initial, Robust, Verbose and Quiet'], name);
     end
   end
   needs = fixed & isnan (initial) & ismember (names, {'xi', 'gamma1', 'gamma2'});

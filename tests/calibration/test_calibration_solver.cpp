@@ -2,7 +2,8 @@
 // the parameters and the pose against central differences, the view block
 // against the corner blocks, the covariance against the dense inverse of the
 // whole normal matrix, the starting values against known cameras and poses,
-// and a whole calibration of exact data.
+// a whole calibration of exact data, a board far from its origin, a view's
+// pose despite wrong corners, and the solver's log kept off stderr.
 #include <ceres/rotation.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "covariance.h"
 #include "initial_guess.h"
 #include "reprojection.h"
+#include "solver_log.h"
+#include <glog/logging.h>
 
 namespace {
 
@@ -267,6 +270,71 @@ TEST(Calibrate, ExactDataGiveTheCamera) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.translations[v][k], poses[v][3 + k], 1e-8);
   }
   for (const auto& res : r.residuals) EXPECT_LT(std::hypot(res[0], res[1]), 1e-6);
+}
+
+// A board far from its origin calibrates as the centred board: the same
+// camera (to the solver's convergence, far below sigma), the translations
+// moved by R·c.
+TEST(Calibrate, ShiftedBoardGivesTheSameCamera) {
+  const Problem p = exact_problem(kCamera, some_poses(8), 0.3, 6);
+  Problem shifted = p;
+  const Point3 c = {1e4, -2e4, 3e4};
+  for (Point3& X : shifted.board)
+    for (int k = 0; k < 3; ++k) X[k] += c[k];
+  const Result a = calibrate(p), b = calibrate(shifted);
+  for (int k = 0; k < kParameters; ++k)
+    EXPECT_NEAR(b.parameters[k], a.parameters[k], 1e-4 * std::sqrt(a.covariance[k * kParameters + k]));
+  for (int v = 0; v < p.views; ++v)
+    for (int row = 0; row < 3; ++row) {
+      double t = b.translations[v][row];
+      for (int col = 0; col < 3; ++col) t += b.rotations[v][col * 3 + row] * c[col];
+      EXPECT_NEAR(t, a.translations[v][row], 1e-6);
+    }
+}
+
+// One view's pose, a fifth of its corners moved by 10 to 150 px: the pose
+// of the right ones, which alone are inliers.
+TEST(InitialGuess, ViewPoseIgnoresWrongCorners) {
+  const auto board = grid_board();
+  const auto poses = some_poses(4);
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> turn(-0.7, 0.7);
+  for (const Pose& pose : poses) {
+    Problem p = exact_problem(kCamera, {pose}, 0.0, 1);
+    // Every fifth corner pulled far off in the image.
+    for (std::size_t i = 0; i < p.observations.size(); i += 5) {
+      p.observations[i].u += 80 + 100 * turn(rng);
+      p.observations[i].v += 80 - 100 * turn(rng);
+    }
+    const Result r = calibrate([&] {
+      Problem q = p;
+      q.fixed.fill(true);
+      std::copy(kCamera.begin(), kCamera.end(), q.initial.begin());
+      return q;
+    }());
+    double R[9];
+    ceres::AngleAxisToRotationMatrix(pose.data(), R);
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(r.rotations[0][k], R[k], 1e-8);
+    for (std::size_t i = 0; i < r.inliers.size(); ++i) EXPECT_EQ(r.inliers[i], i % 5 != 0) << i;
+  }
+}
+
+// glog's lines (Ceres logs through it) reach the calibration's log while it
+// runs and nothing reaches stderr, then or later.
+TEST(SolverLog, GlogLinesGoToTheLogOnly) {
+  std::string got;
+  testing::internal::CaptureStderr();
+  {
+    const SolverLog log([&](const std::string& line) { got += line; });
+    LOG(WARNING) << "Linear solver failure";
+    LOG(ERROR) << "an error line";
+  }
+  LOG(WARNING) << "a line with no calibration running";
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "");
+  EXPECT_NE(got.find("Linear solver failure"), std::string::npos) << got;
+  EXPECT_NE(got.find("an error line"), std::string::npos) << got;
+  EXPECT_EQ(got.find("no calibration running"), std::string::npos) << got;
 }
 
 }  // namespace

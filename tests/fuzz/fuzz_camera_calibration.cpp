@@ -23,7 +23,7 @@ const fuzz::ModuleSpec camera_calibration = {
           {"initial", Kind::double_matrix}, {"options", Kind::double_matrix}},
          7, Function::plain,
          {"pixels must be an M x 2 matrix", "views and corners need one value per row of pixels",
-          "board must be an N x 3 matrix", "image_size must be [width height]",
+          "board must be an N x 3 matrix", "image_size must be [rows cols]",
           "fixed and initial need nine values each", "options must be [robust verbose]",
           "board coordinates must be finite", "image_size must be two positive numbers",
           "views must be whole numbers from 1 to the number of rows",

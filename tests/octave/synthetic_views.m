@@ -1,7 +1,7 @@
 ## [points, board, R, t, clean] = synthetic_views (p, image_size, nviews, noise, seed, field)
 ## A synthetic calibration set: a 9 x 7 board of 30 mm squares seen NVIEWS
-## times by the camera of parameters P (xi k1 k2 p1 p2 gamma1 gamma2 u0 v0),
-## with Gaussian corner noise of NOISE pixels (per coordinate) and the
+## times by the camera of parameters P (xi k1 k2 p1 p2 gamma1 gamma2 u0 v0)
+## in an image of IMAGE_SIZE [rows cols], with Gaussian corner noise of NOISE pixels (per coordinate) and the
 ## random generator seeded with SEED.  The boards face the camera at 0.25 to
 ## 0.6 m, tilted up to 35 degrees, their centres up to FIELD degrees off the
 ## axis.  Corners outside the image or beyond what the camera sees are NaN
@@ -38,8 +38,8 @@ function [points, board, R, t, clean] = synthetic_views (p, image_size, nviews, 
     P = Rv * board.' + tv;
     [u, vv, visible] = project (p, P);
     uv = [u(:), vv(:)] + noise * randn (numel (u), 2);
-    inside = visible(:) & uv(:, 1) >= 0 & uv(:, 1) <= image_size(1) - 1 ...
-             & uv(:, 2) >= 0 & uv(:, 2) <= image_size(2) - 1;
+    inside = visible(:) & uv(:, 1) >= 0 & uv(:, 1) <= image_size(2) - 1 ...
+             & uv(:, 2) >= 0 & uv(:, 2) <= image_size(1) - 1;
     if (nnz (inside) < 12)
       continue;
     endif
