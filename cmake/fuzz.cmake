@@ -30,7 +30,9 @@ if(FLAVOUR STREQUAL "fuzz")
   # This flavour builds the fuzz targets only: clang does not put the
   # sanitizer runtime into shared objects, so the module files would not link
   # with --no-undefined, and the host suite runs in the sanitize flavour.
-  foreach(target ${robust_modules} host_tests model_tests)
+  # camera_console takes no arguments to fuzz, and silencing standard output
+  # would silence the fuzzer's own reports.
+  foreach(target ${robust_modules} camera_console host_tests model_tests)
     if(TARGET ${target})
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
