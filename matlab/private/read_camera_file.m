@@ -34,7 +34,7 @@ function cam = read_camera_file (method, format, args)
       [K, D, xi, image_size] = camera_files (ids.read_opencv, file);
     else
       name = 'cam0';
-      if (numel (args) >= 2 && ~isempty (args{2}))
+      if (numel (args) >= 2 && ~(isnumeric (args{2}) && isempty (args{2})))
         name = text_argument (method, usage, args{2});
       end
       [K, D, xi, image_size] = camera_files (ids.read_kalibr, file, name);
@@ -63,12 +63,12 @@ function cam = read_camera_file (method, format, args)
   end
 end
 
-% A character row (a string scalar becomes one), else the usage error.
+% A character row or '' (a string scalar becomes one), else the usage error.
 function text = text_argument (method, usage, text)
   if (isstring (text) && isscalar (text))
     text = char (text);
   end
-  if (~ischar (text) || ~isrow (text))
+  if (~ischar (text) || ~(isrow (text) || isequal (size (text), [0 0])))
     expects (method, usage);
   end
 end

@@ -22,7 +22,7 @@ function write_camera_file (method, format, cam, args)
     expects (method, usage);
   end
   texts = args;
-  if (numel (texts) == 2 && isempty (texts{2}))
+  if (numel (texts) == 2 && isnumeric (texts{2}) && isempty (texts{2}))
     texts{2} = 'cam0';
   elseif (numel (texts) == 1 && strcmp (format, 'kalibr'))
     texts{2} = 'cam0';
@@ -31,7 +31,7 @@ function write_camera_file (method, format, cam, args)
     if (isstring (texts{k}) && isscalar (texts{k}))
       texts{k} = char (texts{k});
     end
-    if (~ischar (texts{k}) || ~isrow (texts{k}))
+    if (~ischar (texts{k}) || ~(isrow (texts{k}) || isequal (size (texts{k}), [0 0])))
       expects (method, usage);
     end
   end

@@ -126,7 +126,7 @@
 %!   strrep(good, "rows: 1", "rows: 2"),         "catadioptric:import", "node 'distortion_coefficients' is not a matrix"
 %!   strrep(good, "image_height: 480\n", ""),   "catadioptric:import", "node 'image_height' is missing"
 %!   strrep(good, "image_width: 640", "image_width: 0"), "catadioptric:import", "node 'image_width' is not a positive whole number"
-%!   strrep(good, "data: [0, 0, 0, 0]", "data: [0, nan, 0, 0]"), "catadioptric:import", "node 'distortion_coefficients' holds a value that is not finite"
+%!   strrep(good, "data: [0, 0, 0, 0]", "data: [0, .Nan, 0, 0]"), "catadioptric:import", "node 'distortion_coefficients' holds a value that is not finite"
 %!   good(1:end-20),                             "catadioptric:import", "is not an OpenCV file"
 %!   "",                                         "catadioptric:import", "is not an OpenCV file"
 %!   strrep(good, "300, 0, 320", "300, 2, 320"), "catadioptric:intrinsics", "no skew"
@@ -149,13 +149,13 @@
 ## Bad Kalibr files, the same way; other models are refused with their name.
 %!test
 %! [d, gone] = scratch_folder ();
-%! good = kalibr_yaml ("cam0", "omni", [0.9 300 300 320 240], "radtan", [0 0 0 0], [640 480]);
+%! good = kalibr_yaml ("cam0", "omni", [0.5 300 300 320 240], "radtan", [0 0 0 0], [640 480]);
 %! cases = {
 %!   strrep(good, "omni", "pinhole"),            "node 'cam0.camera_model' is 'pinhole': only the omni model is read"
 %!   strrep(good, "radtan", "equidistant"),      "node 'cam0.distortion_model' is 'equidistant': only radtan is read"
 %!   strrep(good, "  resolution: [640, 480]\n", ""), "node 'cam0.resolution' is missing"
 %!   strrep(good, "[640, 480]", "[640, 480.5]"), "node 'cam0.resolution' is not two positive whole numbers"
-%!   strrep(good, "[0.9, 300,", "[0.9, abc,"),   "node 'cam0.intrinsics' holds 'abc', not a number"
+%!   strrep(good, "[0.5, 300,", "[0.5, abc,"),   "node 'cam0.intrinsics' holds 'abc', not a number"
 %!   strrep(good, "[0, 0, 0, 0]", "[0, 0, 0]"),  "node 'cam0.distortion_coeffs' is not a list of 4 numbers"
 %!   strrep(good, "cam0:", "cam1:"),             "has no camera 'cam0'"
 %!   [good "  x: [1, 2\n"],                     "is not YAML"
@@ -164,7 +164,7 @@
 %!   f = text_file (d, "camchain.yaml", cases{k, 1});
 %!   target = fullfile (d, "never.dat");
 %!   [id, message] = error_of (@() CataCamera.read_kalibr (f, "cam0", target));
-%!   assert (id, "catadioptric:import");
+%!   assert (strcmp (id, "catadioptric:import"), "case %d: %s", k, message);
 %!   assert (! isempty (strfind (message, cases{k, 2})), "case %d: %s", k, message);
 %!   assert (! isempty (strfind (message, ["'" f "'"])), "case %d: %s", k, message);
 %!   assert (! exist (target, "file"));
@@ -172,15 +172,16 @@
 
 ## An OpenCV file without the image size: the image centred on the
 ## principal point, with a warning.
+%!function cam = read_without_size ()
+%!  [d, gone] = scratch_folder ();
+%!  text = opencv_yaml ([300 0 319.5; 0 300 239.5; 0 0 1], [0 0 0 0], 0.9, 640, 480);
+%!  cam = CataCamera.read_opencv (text_file (d, "c.yaml", regexprep (text, "image_(width|height): \\d+\\n", "")));
+%!endfunction
+%!warning <no image_width and image_height; the image is taken as 480 x 640> read_without_size ();
+%!warning id=catadioptric:import:imageSize read_without_size ();
 %!test
-%! [d, gone] = scratch_folder ();
-%! text = opencv_yaml ([300 0 319.5; 0 300 239.5; 0 0 1], [0 0 0 0], 0.9, 640, 480);
-%! f = text_file (d, "c.yaml", regexprep (text, "image_(width|height): \d+\n", ""));
-%! lastwarn ("");
 %! warning ("off", "catadioptric:import:imageSize", "local");
-%! cam = CataCamera.read_opencv (f);
-%! [~, id] = lastwarn ();
-%! assert (id, "catadioptric:import:imageSize");
+%! cam = read_without_size ();
 %! [~, ~, ~, image_size] = cam.intrinsics ();
 %! assert (image_size, [480 640]);
 
@@ -205,7 +206,7 @@
 %! };
 %! for k = 1:rows (cases)
 %!   [id, message] = error_of (cases{k, 1});
-%!   assert (id, cases{k, 2});
+%!   assert (strcmp (id, cases{k, 2}), "case %d: %s", k, message);
 %!   assert (! isempty (strfind (message, cases{k, 3})), "case %d: %s", k, message);
 %! endfor
 %! assert (fileread (old), "old contents\n");
