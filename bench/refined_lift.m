@@ -45,7 +45,7 @@ q = num2cell (p);
 calib_file = [tempname() ".dat"];
 names = {"xi", "k1", "k2", "p1", "p2", "gamma1", "gamma2", "u0", "v0"};
 named = [names; q];
-CataCamera.write_calibration (calib_file, named{:}, "image_size", [width height]);
+CataCamera.write_calibration (calib_file, named{:}, "image_size", [height width]);
 unwind_protect
   cata = CataCamera (calib_file);
   omni = OmniLines (q{:});

@@ -8,10 +8,10 @@ if(BUILD_HOST_TESTS)
                              MODULE_SUFFIX="${MEX_SUFFIX}" SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_options(host_tests PRIVATE -Wl,--no-as-needed)
   target_link_libraries(host_tests PRIVATE mx mex mat ${CMAKE_DL_LIBS} gmock gtest_main)
-  add_dependencies(host_tests dioptre meridian sampler camera_kernels)
+  add_dependencies(host_tests dioptre meridian sampler camera_kernels camera_console)
   gtest_discover_tests(host_tests TEST_PREFIX "${FLAVOUR}.host." DISCOVERY_TIMEOUT 60)
 
-  foreach(module dioptre meridian sampler camera_kernels)
+  foreach(module dioptre meridian sampler camera_kernels camera_console)
     add_test(NAME ${FLAVOUR}.elf.${module}
              COMMAND ${CMAKE_SOURCE_DIR}/tests/elf/check_module.sh ${FLAVOUR}
                      $<TARGET_FILE:${module}>)
@@ -40,7 +40,7 @@ if(OCTAVE_HOST)
   file(GLOB octave_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/octave/test_*.m)
   # Each module's help file goes beside the module, where `help` finds it
   # while the module runs; its tests join the suite.
-  foreach(module dioptre meridian sampler camera_calibration camera_kernels)
+  foreach(module dioptre meridian sampler camera_calibration camera_kernels camera_console)
     configure_file(${module}/${module}.m ${CMAKE_BINARY_DIR}/${module}.m COPYONLY)
     list(APPEND octave_tests ${CMAKE_SOURCE_DIR}/${module}/${module}.m)
   endforeach()

@@ -74,7 +74,7 @@ u0 = 320;  v0 = 240;
 calib_file = fullfile (output_dir, 'catadioptric_demo.dat');
 CataCamera.write_calibration (calib_file, 'xi', xi, 'k1', k1, 'k2', k2, 'p1', p1, 'p2', p2, ...
                               'gamma1', gamma1, 'gamma2', gamma2, 'u0', u0, 'v0', v0, ...
-                              'image_size', [width height]);
+                              'image_size', [height width]);
 cam = CataCamera (calib_file);
 
 % Every pixel of the camera's image, as 480 x 640 arrays: one module call

@@ -27,7 +27,7 @@ function png_file = rectified_views (output_dir)
   calib_file = fullfile (output_dir, 'rectified_views.dat');
   CataCamera.write_calibration (calib_file, 'xi', 0.9, 'k1', -0.05, 'k2', 0.01, 'p1', 1e-3, 'p2', -1e-3, ...
                                 'gamma1', 180, 'gamma2', 180, 'u0', 320, 'v0', 240, ...
-                                'image_size', [640 480]);
+                                'image_size', [480 640]);
   cam = CataCamera (calib_file);
   img = render_scene (cam, 480, 640);
 

@@ -4,8 +4,20 @@ classdef CataCamera < UnifiedSphereCamera
 %   cam = CataCamera (FILENAME) reads the camera from the binary calibration
 %   file FILENAME through the module dioptre and keeps the module's object
 %   for as long as cam lives: clearing the last variable that holds cam (or
-%   delete (cam)) frees it.  The module prints the parameter line when the
-%   camera is built and "Destroying class CataCamera!" when it is freed.
+%   delete (cam)) frees it.  The module prints the parameter line (and "No
+%   distortion!!!" for a camera without distortion) when the camera is built
+%   and "Destroying class CataCamera!" when it is freed, on the process's
+%   standard output, which evalc does not catch.
+%   cam = CataCamera (FILENAME, 'Quiet', true) is a quiet camera: it prints
+%   nothing when it is made or freed (standard output is silenced around
+%   the module's calls by the module camera_console); errors still show.
+%
+%   Image sizes are [rows cols], rows first as size (img) gives them,
+%   everywhere the class takes or gives one: write_calibration's
+%   image_size, from_intrinsics, intrinsics, calibrate, out_size and the
+%   options ImageSize and Size.  The calibration file's region of interest
+%   keeps its (u, v) layout [umin vmin umax vmax]: image_size [480 640] is
+%   the region (0, 0) to (640, 480), 640 columns wide and 480 rows high.
 %
 %   The model: a 3-D point P is projected onto the unit sphere, from there
 %   through a centre shifted by the mirror parameter xi onto the normalised
@@ -25,19 +37,33 @@ classdef CataCamera < UnifiedSphereCamera
 %   Making a calibration file, keeping a camera:
 %     CataCamera.write_calibration (file, params)
 %         params a struct or name-value pairs of xi k1 k2 p1 p2 gamma1 gamma2
-%         u0 v0 and image_size [width height] (region of interest (0, 0) to
-%         (width, height)) or roi [umin vmin umax vmax]; k5 = alpha_c = 0
+%         u0 v0 and image_size [rows cols] (region of interest (0, 0) to
+%         (cols, rows)) or roi [umin vmin umax vmax]; k5 = alpha_c = 0
+%     cam = CataCamera.from_intrinsics (K, D, xi, image_size)
 %     cam = CataCamera.from_intrinsics (K, D, xi, image_size, file)
-%         K = [gamma1 0 u0; 0 gamma2 v0; 0 0 1] (no skew), D = [k1 k2 p1 p2]
-%     [K, D, xi, image_size] = cam.intrinsics ()
+%         K = [gamma1 0 u0; 0 gamma2 v0; 0 0 1] (no skew), D = [k1 k2 p1 p2],
+%         image_size [rows cols]
+%     [K, D, xi, image_size] = cam.intrinsics ()   image_size [rows cols]
 %     s = cam.parameters ()                    struct of doubles, with roi and
 %                                              file: save it in any format
-%     cam = CataCamera.from_parameters (s, file)   writes file, reads it back
+%     cam = CataCamera.from_parameters (s)
+%     cam = CataCamera.from_parameters (s, file)
 %     [cam, report] = CataCamera.calibrate (points, board, image_size, file, ...)
 %         fits the camera to checkerboard corners and writes file (help
 %         CataCamera.calibrate)
-%   Refused values and files are errors catadioptric:calibrationFile and
-%   catadioptric:intrinsics.
+%   With a file, from_intrinsics and from_parameters write it and read the
+%   camera from it; without one they write a temporary file, read it and
+%   remove it, and cam.file is ''.  Both take 'Quiet', true last, as the
+%   constructor does.  A file is written whole or not at all: should the
+%   write fail (a full disk, a folder that cannot be written), an existing
+%   file keeps its bytes and the error says what failed.  Refused values
+%   and files are errors catadioptric:calibrationFile and
+%   catadioptric:intrinsics; values that are no camera, a focal length
+%   (gamma1, gamma2) of zero or xi <= -1, with which no point projects, are
+%   errors catadioptric:parameters, and a negative focal length or a
+%   negative xi, which a fit can reach but a user rarely means, draws the
+%   warning catadioptric:parameters.  The constructor reads a file as the
+%   module does, whatever its values.
 %
 %   Methods (every argument may be a single value or an array; arrays of one
 %   call must have the same size, single values serve every element, results
@@ -57,7 +83,8 @@ classdef CataCamera < UnifiedSphereCamera
 %                                              plane: distorted = undistorted + (dx, dy)
 %     V = cam.getV ()                          1 x 11: xi k1 k2 p1 p2 0 0 gamma1 gamma2 u0 v0
 %   The read-only properties xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0 hold
-%   the parameters, file the name the camera was read from.
+%   the parameters, file the name the camera was read from ('' for a camera
+%   made without a file).
 %
 %   Matrix forms, beside the per-coordinate ones:
 %     [P, residual, steps] = cam.lift_sphere (uv, ...)   N x 2 pixels in, N x 3 out
@@ -71,11 +98,14 @@ classdef CataCamera < UnifiedSphereCamera
 %   three points.
 %
 %   Integer classes count by their value (uint8 (200) is pixel 200; the raw
-%   module would read -56); complex values are refused.  The classes' own
-%   errors carry identifiers: catadioptric:arguments (what the method
-%   expects), catadioptric:complex, catadioptric:options; the module's
-%   errors keep their text.  disp (cam) shows the parameters, isvalid (cam)
-%   is false once delete (cam) has freed the camera.
+%   module would read -56); complex values are refused.  Every error that
+%   leaves the class carries an identifier: catadioptric:arguments (what the
+%   method expects, and the module's refusals of arguments, a deleted
+%   camera among them), catadioptric:complex, catadioptric:options,
+%   catadioptric:calibrationFile (the module's refusal of a file: "Cannot
+%   open file 'NAME'."); the module's errors keep their text.  disp (cam)
+%   shows the parameters, isvalid (cam) is false once delete (cam) has
+%   freed the camera.
 %
 %   Lifting runs a fixed number of undistortion steps (six for the sphere,
 %   eight for rays), so with strong distortion far from the principal point
@@ -175,21 +205,32 @@ classdef CataCamera < UnifiedSphereCamera
 
   methods
     function obj = CataCamera (varargin)
-      % cam = CataCamera (FILENAME): see help CataCamera.
-      if (nargin ~= 1)
+      % cam = CataCamera (FILENAME), CataCamera (FILENAME, 'Quiet', true):
+      % see help CataCamera.
+      if (nargin < 1 || mod (nargin, 2) ~= 1)
         expects ('CataCamera', 'the name of a calibration file (see help CataCamera)');
       end
       file = varargin{1};
-      if (isstring (file))
+      if (isstring (file) && isscalar (file))
         file = char (file);   % the module takes character arrays
       end
+      quiet = quiet_option ('CataCamera', varargin(2:end));
+      % What the module refuses of a file name is about the file; of
+      % anything else, about the argument.
+      if (ischar (file) && isrow (file))
+        refused = 'catadioptric:calibrationFile';
+      else
+        refused = 'catadioptric:arguments';
+      end
       ids = UnifiedSphereCamera.FunctionIDs.dioptre;
-      ptr = dioptre (ids.CataCamera_new, file);
+      restore = silenced (quiet);
+      ptr = module_call (refused, @dioptre, ids.CataCamera_new, file);
+      clear restore
       V = dioptre (ids.CataCamera_getV, ptr);
       % An anonymous function, not a handle to the local function lifting:
       % Octave cannot call such a handle from another file.
       obj@UnifiedSphereCamera ('dioptre', @(ptr, xi, id) lifting (ptr, xi, id), ...
-                               ptr, num2cell (V([1:5 8:11])));
+                               ptr, num2cell (V([1:5 8:11])), quiet);
       obj.file = file;
       % The module prints the region of interest and hands it out nowhere:
       % it is read here, from the file the module has just read whole.
@@ -220,11 +261,15 @@ classdef CataCamera < UnifiedSphereCamera
           args = real_arguments ('CataCamera.space2plane', {'x', 'y', 'z'}, {x, y, z});
           [x, y, z] = args{:};
         end
-        [r{:}] = dioptre (m.id.space2plane, m.ptr, x, y, z);
+        try
+          [r{:}] = dioptre (m.id.space2plane, m.ptr, x, y, z);
+        catch err
+          module_error (err, 'catadioptric:arguments');
+        end
         varargout = r(1:max (nargout, 1));
       elseif (nargin == 2 && nargout <= 2)
         [x, y, z] = point_rows ('CataCamera.space2plane', expected, 'P', x);
-        [r{:}] = dioptre (m.id.space2plane, m.ptr, x, y, z);
+        [r{:}] = module_call ('catadioptric:arguments', @dioptre, m.id.space2plane, m.ptr, x, y, z);
         columns = [r{3:8}];
         varargout = {[r{1} r{2}], reshape(columns.', 2, 3, numel (x))};
       else
@@ -238,17 +283,17 @@ classdef CataCamera < UnifiedSphereCamera
         expects ('CataCamera.getV', 'no arguments');
       end
       m = obj.module;
-      V = dioptre (m.id.getV, m.ptr);
+      V = module_call ('catadioptric:arguments', @dioptre, m.id.getV, m.ptr);
     end
 
     function [K, D, xi, image_size] = intrinsics (obj)
       % [K, D, xi, image_size] = cam.intrinsics (): K = [gamma1 0 u0; 0
       % gamma2 v0; 0 0 1], D = [k1 k2 p1 p2], the mirror parameter xi and
-      % image_size = [width height], the layout from_intrinsics takes.
+      % image_size = [rows cols] = [height width], as from_intrinsics takes it.
       K = [obj.gamma1 0 obj.u0; 0 obj.gamma2 obj.v0; 0 0 1];
       D = [obj.k1 obj.k2 obj.p1 obj.p2];
       xi = obj.xi;
-      image_size = [obj.width obj.height];
+      image_size = [obj.height obj.width];
     end
 
     function s = parameters (obj)
@@ -289,29 +334,38 @@ classdef CataCamera < UnifiedSphereCamera
     function write_calibration (file, varargin)
       % CataCamera.write_calibration (file, params) writes the 120-byte
       % calibration file: params is a struct, or name-value pairs, of xi, k1,
-      % k2, p1, p2, gamma1, gamma2, u0, v0 and either image_size [width
-      % height] (region of interest (0, 0) to (width, height)) or roi [umin
-      % vmin umax vmax].  k5 and alpha_c are written as 0.  Missing, unknown
-      % or non-finite values and a file that cannot be written are errors
-      % catadioptric:calibrationFile.
+      % k2, p1, p2, gamma1, gamma2, u0, v0 and either image_size [rows cols]
+      % (region of interest (0, 0) to (cols, rows)) or roi [umin vmin umax
+      % vmax].  k5 and alpha_c are written as 0.  Missing, unknown or
+      % non-finite values and a file that cannot be written are errors
+      % catadioptric:calibrationFile; a focal length of zero or xi <= -1
+      % (no camera) the error catadioptric:parameters, a negative focal
+      % length or a negative xi the warning catadioptric:parameters.  The
+      % file is written whole or not at all: a failed write leaves an
+      % existing file as it was.
       if (numel (varargin) == 1)
         params = varargin{1};
       else
         params = pairs ('CataCamera.write_calibration', varargin);
       end
-      write_calibration_file (file, params);
+      write_calibration_file (file, params, 'CataCamera.write_calibration', true);
     end
 
-    function cam = from_intrinsics (K, D, xi, image_size, file)
-      % cam = CataCamera.from_intrinsics (K, D, xi, image_size, file): the
-      % camera of K = [gamma1 s u0; 0 gamma2 v0; 0 0 1] with skew s = 0,
-      % D = [k1 k2 p1 p2] and the mirror parameter xi, written to the
-      % calibration file FILE with the region of interest (0, 0) to
-      % image_size = [width height], and read back.
+    function cam = from_intrinsics (K, D, xi, image_size, varargin)
+      % cam = CataCamera.from_intrinsics (K, D, xi, image_size): the camera
+      % of K = [gamma1 s u0; 0 gamma2 v0; 0 0 1] with skew s = 0, D = [k1
+      % k2 p1 p2] and the mirror parameter xi, with the region of interest
+      % (0, 0) to (cols, rows) of image_size = [rows cols].  No file is
+      % kept: cam.file is ''.
+      % cam = CataCamera.from_intrinsics (K, D, xi, image_size, file) writes
+      % the calibration file FILE and reads the camera from it.
+      % ..., 'Quiet', true: the camera prints nothing when made or freed.
+      % The values are checked as write_calibration checks them.
       method = 'CataCamera.from_intrinsics';
-      if (nargin ~= 5)
-        expects (method, 'K, D, xi, image_size and the file to write');
+      if (nargin < 4)
+        expects (method, 'K, D, xi and image_size, then the file to write and the options');
       end
+      [file, quiet] = file_and_options (method, varargin);
       if (~isnumeric (K) || ~isreal (K) || ~isequal (size (K), [3 3]))
         error ('catadioptric:intrinsics', '%s: expects K as a real 3 x 3 matrix [gamma1 0 u0; 0 gamma2 v0; 0 0 1]', method);
       end
@@ -329,30 +383,39 @@ classdef CataCamera < UnifiedSphereCamera
       params = struct ('xi', xi, 'k1', D(1), 'k2', D(2), 'p1', D(3), 'p2', D(4), ...
                        'gamma1', K(1, 1), 'gamma2', K(2, 2), 'u0', K(1, 3), 'v0', K(2, 3), ...
                        'image_size', image_size);
-      write_calibration_file (file, params, method);
-      cam = CataCamera (file);
+      [cam, kept] = written_camera (method, params, file, quiet);
+      if (~kept)
+        cam.file = '';
+      end
     end
 
-    function cam = from_parameters (s, file)
-      % cam = CataCamera.from_parameters (s, file): the camera of the plain
-      % data s = cam.parameters () (the nine parameters and roi; its field
-      % file is not used), written to the calibration file FILE and read back.
+    function cam = from_parameters (s, varargin)
+      % cam = CataCamera.from_parameters (s): the camera of the plain data
+      % s = cam.parameters () (the nine parameters and roi; its field file
+      % is not used).  No file is kept: cam.file is ''.
+      % cam = CataCamera.from_parameters (s, file) writes the calibration
+      % file FILE and reads the camera from it.
+      % ..., 'Quiet', true: the camera prints nothing when made or freed.
+      % The values are checked as write_calibration checks them.
       method = 'CataCamera.from_parameters';
-      if (nargin ~= 2 || ~isstruct (s) || ~isscalar (s))
-        expects (method, 'the struct of cam.parameters () and the file to write');
+      if (nargin < 1 || ~isstruct (s) || ~isscalar (s))
+        expects (method, 'the struct of cam.parameters (), then the file to write and the options');
       end
+      [file, quiet] = file_and_options (method, varargin);
       if (isfield (s, 'file'))
         s = rmfield (s, 'file');
       end
-      write_calibration_file (file, s, method);
-      cam = CataCamera (file);
+      [cam, kept] = written_camera (method, s, file, quiet);
+      if (~kept)
+        cam.file = '';
+      end
     end
 
     function cam = loadobj (s)
-      % MATLAB's load: the camera of the saved parameters (saveobj), written
-      % to a new temporary calibration file, as the saved one may have gone
-      % or changed.  Not run by the test suite, which has no MATLAB.
-      cam = CataCamera.from_parameters (s, [tempname() '.dat']);
+      % MATLAB's load: the camera of the saved parameters (saveobj), with no
+      % file, as the saved one may have gone or changed.  Not run by the
+      % test suite, which has no MATLAB.
+      cam = CataCamera.from_parameters (s);
     end
 
     function [cam, report] = calibrate (varargin)
@@ -422,9 +485,14 @@ classdef CataCamera < UnifiedSphereCamera
     end
 
     function lines = details (obj)
-      lines = {sprintf('image %g x %g, region of interest (%g, %g) to (%g, %g)', ...
-                       obj.width, obj.height, obj.roi), ...
-               ['file ' obj.file]};
+      if (isempty (obj.file))
+        file = 'file none: made from its parameters';
+      else
+        file = ['file ' obj.file];
+      end
+      lines = {sprintf('image %g rows x %g cols, region of interest (%g, %g) to (%g, %g)', ...
+                       obj.height, obj.width, obj.roi), ...
+               file};
     end
   end
 end
@@ -432,6 +500,38 @@ end
 % What CataCamera.space2plane expects.
 function text = expected ()
   text = 'x, y, z (arrays of one size) or one N x 3 matrix';
+end
+
+% The arguments of from_intrinsics and from_parameters after their fixed
+% ones: an optional file name first (an odd count), then the options.
+function [file, quiet] = file_and_options (method, args)
+  file = '';
+  if (mod (numel (args), 2) == 1)
+    file = args{1};
+    if (isstring (file) && isscalar (file))
+      file = char (file);
+    end
+    if (~ischar (file) || ~isrow (file))
+      error ('catadioptric:calibrationFile', '%s: expects the name of the file to write', method);
+    end
+    args = args(2:end);
+  end
+  quiet = quiet_option (method, args);
+end
+
+% The camera of the calibration PARAMS written to FILE by METHOD, or, for no
+% FILE (''), to a temporary file that is removed once the camera is made;
+% KEPT tells which.
+function [cam, kept] = written_camera (method, params, file, quiet)
+  kept = ~isempty (file);
+  if (~kept)
+    file = [tempname() '.dat'];
+  end
+  write_calibration_file (file, params, method, true);
+  if (~kept)
+    removed = onCleanup (@() delete (file));
+  end
+  cam = CataCamera (file, 'Quiet', quiet);
 end
 
 % The struct of the name-value pairs ARGS of METHOD.

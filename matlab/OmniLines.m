@@ -9,7 +9,9 @@ classdef OmniLines < UnifiedSphereCamera
 %   element (cam.xi, cam.k1, ... have that size), so one OmniLines stands for
 %   a whole array of cameras.  The module prints one parameter line per camera
 %   when they are built and "Destroying class OmniLines!" for each when they
-%   are freed.
+%   are freed, on the process's standard output, which evalc does not catch.
+%   cam = OmniLines (xi, ..., v0, 'Quiet', true) prints nothing when the
+%   cameras are made or freed (help CataCamera).
 %
 %   The model is that of CataCamera (help CataCamera), with the sphere
 %   mirrored through the origin: lift_sphere returns the opposite point of the
@@ -36,6 +38,7 @@ classdef OmniLines < UnifiedSphereCamera
 %     s = cam.parameters ()                    the nine parameters as a struct of
 %                                              doubles, each of the cameras' shape
 %     cam = OmniLines.from_parameters (s)      the camera(s) again
+%     cam = OmniLines.from_parameters (s, 'Quiet', true)
 %   The matrix forms of CataCamera (help CataCamera) for an OmniLines of one
 %   camera: P = cam.lift_sphere (uv), [uv, J] = cam.space2plane (P) (J from
 %   central differences, to about 1e-10 of its size), d =
@@ -78,20 +81,25 @@ classdef OmniLines < UnifiedSphereCamera
 
   methods
     function obj = OmniLines (varargin)
-      % cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0): see help OmniLines.
+      % cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0),
+      % OmniLines (..., 'Quiet', true): see help OmniLines.
       names = UnifiedSphereCamera.ParameterNames;
-      if (nargin ~= 9)
+      if (nargin < 9 || mod (nargin - 9, 2) ~= 0)
         expects ('OmniLines', ['nine parameters ' strjoin(names, ', ') ...
                                ' (single values or arrays of one size)']);
       end
-      args = real_arguments ('OmniLines', names, varargin);
-      ptr = meridian (UnifiedSphereCamera.FunctionIDs.meridian.OmniLines_new, args{:});
+      quiet = quiet_option ('OmniLines', varargin(10:end));
+      args = real_arguments ('OmniLines', names, varargin(1:9));
+      restore = silenced (quiet);
+      ptr = module_call ('catadioptric:arguments', @meridian, ...
+                         UnifiedSphereCamera.FunctionIDs.meridian.OmniLines_new, args{:});
+      clear restore
       shape = size (ptr);
       % An anonymous function, not a handle to the local function lifting:
       % Octave cannot call such a handle from another file.
       obj@UnifiedSphereCamera ('meridian', @(ptr, xi, id) lifting (ptr, xi, id), ptr, ...
                                cellfun (@(p) double (p) .* ones (shape), args, ...
-                                        'UniformOutput', false));
+                                        'UniformOutput', false), quiet);
     end
 
     function [u, v] = space2plane (obj, x, y, z)
@@ -107,11 +115,15 @@ classdef OmniLines < UnifiedSphereCamera
           args = real_arguments (method, {'x', 'y', 'z'}, {x, y, z});
           [x, y, z] = args{:};
         end
-        [u, v] = meridian (m.id.space2plane, m.ptr, x, y, z);
+        try
+          [u, v] = meridian (m.id.space2plane, m.ptr, x, y, z);
+        catch err
+          module_error (err, 'catadioptric:arguments');
+        end
       elseif (nargin == 2 && nargout <= 2)
         [x, y, z] = point_rows (method, what, 'P', x);
         one_camera (obj, method);
-        [pu, pv] = meridian (m.id.space2plane, m.ptr, x, y, z);
+        [pu, pv] = module_call ('catadioptric:arguments', @meridian, m.id.space2plane, m.ptr, x, y, z);
         u = [pu pv];
         if (nargout > 1)
           % The pixel depends on the direction alone: the derivatives on
@@ -135,21 +147,23 @@ classdef OmniLines < UnifiedSphereCamera
       end
       args = real_arguments (method, {'step_pix'}, varargin);
       m = obj.module;
-      s = meridian (m.id.stepNormalisedPlane, m.ptr, args{1});
+      s = module_call ('catadioptric:arguments', @meridian, m.id.stepNormalisedPlane, m.ptr, args{1});
     end
   end
 
   methods (Static)
-    function cam = from_parameters (s)
+    function cam = from_parameters (s, varargin)
       % cam = OmniLines.from_parameters (s): the camera(s) of the plain data
-      % s = cam.parameters ().
+      % s = cam.parameters ().  ..., 'Quiet', true: they print nothing when
+      % made or freed.
       names = UnifiedSphereCamera.ParameterNames;
-      if (nargin ~= 1 || ~isstruct (s) || ~isscalar (s) || ~all (isfield (s, names)))
+      if (nargin < 1 || ~isstruct (s) || ~isscalar (s) || ~all (isfield (s, names)))
         expects ('OmniLines.from_parameters', ...
                  ['the struct of cam.parameters (), with the fields ' strjoin(names, ', ')]);
       end
+      quiet = quiet_option ('OmniLines.from_parameters', varargin);
       values = cellfun (@(name) s.(name), names, 'UniformOutput', false);
-      cam = OmniLines (values{:});
+      cam = OmniLines (values{:}, 'Quiet', quiet);
     end
 
     function cam = loadobj (s)

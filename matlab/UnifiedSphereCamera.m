@@ -13,18 +13,22 @@ classdef UnifiedSphereCamera < handle
 %     cam.rectify_map, cam.remap, cam.rectify, cam.panorama, cam.perspective
 %                                              rectified views (module camera_kernels)
 %   with the matrix forms of the lifting methods and reprojectionDist, the
-%   checks of private/real_arguments and errors catadioptric:... .
+%   checks of private/real_arguments and errors catadioptric:... (a
+%   module's error with its text: private/module_call, private/module_error).
 %
 %   A subclass makes its module object(s) and then calls
-%   obj@UnifiedSphereCamera (MODULE, LIFTING, PTR, PARAMETERS): MODULE is the
+%   obj@UnifiedSphereCamera (MODULE, LIFTING, PTR, PARAMETERS, QUIET): MODULE is the
 %   name of its module ('dioptre' or 'meridian'), whose functions are named
 %   after the subclass (CataCamera_lift_sphere, ...); LIFTING a function
 %   camera = LIFTING (ptr, xi, id) that describes the camera of the module
 %   handles ptr to the lifting methods (private/lift_pixels), id being the
 %   module's function IDs by operation (id.lift_sphere, ...); PTR the module
 %   handles; PARAMETERS a cell of the nine parameters in the order xi, k1,
-%   k2, p1, p2, gamma1, gamma2, u0, v0.  The subclass's own methods call
-%   the module with the IDs and handles of obj.module (below).  The refined
+%   k2, p1, p2, gamma1, gamma2, u0, v0; QUIET (default false) true for a
+%   camera whose module objects are freed with standard output silenced
+%   (private/silenced), as they were made.  The subclass's own methods call
+%   the module with the IDs and handles of obj.module (below), and raise a
+%   module's error with an identifier (private/module_error).  The refined
 %   lift runs in module camera_kernels on the nine parameters, in the
 %   orientation of the module (meridian's sphere is mirrored).
 %
@@ -50,6 +54,7 @@ classdef UnifiedSphereCamera < handle
     %   id       its function IDs by operation (id.lift_sphere, ...)
     %   ptr      the module's object handles, null (address 0) once freed
     %   freed    true once delete has freed them
+    %   quiet    true when freeing them is to print nothing
     %   lifting  the subclass's LIFTING
     %   camera   the camera as the lifting methods see it: made by lifting
     %            with ptr, and made again whenever ptr changes
@@ -59,9 +64,12 @@ classdef UnifiedSphereCamera < handle
   end
 
   methods
-    function obj = UnifiedSphereCamera (module, lifting, ptr, parameters)
-      % obj@UnifiedSphereCamera (MODULE, LIFTING, PTR, PARAMETERS) in a
+    function obj = UnifiedSphereCamera (module, lifting, ptr, parameters, quiet)
+      % obj@UnifiedSphereCamera (MODULE, LIFTING, PTR, PARAMETERS, QUIET) in a
       % subclass's constructor, once the module object(s) exist.
+      if (nargin < 5)
+        quiet = false;
+      end
       ids = UnifiedSphereCamera.FunctionIDs.(module);
       % The operation is the name after the class's prefix:
       % CataCamera_lift_sphere is id.lift_sphere.
@@ -74,14 +82,15 @@ classdef UnifiedSphereCamera < handle
       refine = kernel_refinement (parameters, strcmp (module, 'meridian'), ...
                                   UnifiedSphereCamera.FunctionIDs.camera_kernels.refine_lift);
       lifting = @(ptr, xi, id) refining (lifting (ptr, xi, id), refine, ptr);
-      obj.module = struct ('call', str2func (module), 'id', id, 'ptr', ptr, 'freed', false, ...
+      obj.module = struct ('call', str2func (module), 'id', id, 'ptr', ptr, 'freed', false, 'quiet', quiet, ...
                            'lifting', lifting, 'camera', lifting (ptr, obj.xi, id));
     end
 
     function delete (obj)
       % delete (cam) frees the module's camera(s), each once; later calls do
       % nothing, nor does the delete Octave runs on an object whose
-      % constructor failed (see private/released).
+      % constructor failed (see private/released).  A quiet camera's module
+      % prints nothing as it frees them.
       m = obj.module;
       if (isempty (m))
         return;
@@ -90,6 +99,7 @@ classdef UnifiedSphereCamera < handle
       m.freed = true;
       m.camera = m.lifting (m.ptr, obj.xi, m.id);
       obj.module = m;
+      restore = silenced (m.quiet && ~isempty (live));
       for h = live
         m.call (m.id.delete, h);
       end
@@ -106,7 +116,11 @@ classdef UnifiedSphereCamera < handle
       % would cost as much as the module call of a few pixels.
       if (nargin == 3 && nargout <= 3 && isreal (u) && isreal (v) && ~isinteger (u) && ~isinteger (v))
         m = obj.module;
-        [X, Y, Z] = m.call (m.id.lift_sphere, m.ptr, u, v);  % the plain lift costs what the module call costs
+        try
+          [X, Y, Z] = m.call (m.id.lift_sphere, m.ptr, u, v);  % the plain lift costs what the module call costs
+        catch err
+          module_error (err, 'catadioptric:arguments');
+        end
         return;
       end
       switch (nargin)   % the arguments given, u and v among them when given
@@ -131,7 +145,11 @@ classdef UnifiedSphereCamera < handle
       m = obj.module;
       if (nargin == 3 && nargout <= 3 && ~isempty (m.camera.ray) ...
           && isreal (u) && isreal (v) && ~isinteger (u) && ~isinteger (v))
-        [X, Y, Z] = m.call (m.id.lift_projective, m.ptr, u, v);  % the plain lift costs what the module call costs
+        try
+          [X, Y, Z] = m.call (m.id.lift_projective, m.ptr, u, v);  % the plain lift costs what the module call costs
+        catch err
+          module_error (err, 'catadioptric:arguments');
+        end
         return;
       end
       switch (nargin)   % the arguments given, u and v among them when given
@@ -149,7 +167,7 @@ classdef UnifiedSphereCamera < handle
       % [u, v] = cam.undist2plane (mx_u, my_u): undistorted normalised points to pixels.
       args = plane_arguments (obj, 'undist2plane', varargin);
       m = obj.module;
-      [u, v] = m.call (m.id.undist2plane, m.ptr, args{:});
+      [u, v] = module_call ('catadioptric:arguments', m.call, m.id.undist2plane, m.ptr, args{:});
     end
 
     function d = reprojectionDist (obj, varargin)
@@ -170,7 +188,7 @@ classdef UnifiedSphereCamera < handle
         expects (method, what);
       end
       m = obj.module;
-      d = m.call (m.id.reprojectionDist, m.ptr, args{:});
+      d = module_call ('catadioptric:arguments', m.call, m.id.reprojectionDist, m.ptr, args{:});
     end
 
     function [dx, dy] = distortion (obj, varargin)
@@ -182,7 +200,7 @@ classdef UnifiedSphereCamera < handle
       % (their messages are those of undist2plane).
       args = plane_arguments (obj, 'distortion', varargin);
       m = obj.module;
-      [u, ~] = m.call (m.id.undist2plane, m.ptr, args{:});
+      [u, ~] = module_call ('catadioptric:arguments', m.call, m.id.undist2plane, m.ptr, args{:});
       [dx, dy] = displacement (size (u), args{:}, obj.k1, obj.k2, obj.p1, obj.p2);
     end
 
@@ -278,15 +296,21 @@ classdef UnifiedSphereCamera < handle
       % The lifting methods past their plain case: the argument forms of
       % private/pixel_arguments, then private/lift_pixels.  In the matrix
       % form the outputs are [X Y Z], residual and steps.
+      % The module's errors leave with catadioptric:arguments.
       [u, v, options, matrix] = pixel_arguments ([class(obj) '.' method], args);
       m = obj.module;
-      if (~matrix)
-        [X, Y, Z, residual, steps] = lift_pixels (m.camera, method, options, nout, u, v);
-        return;
+      if (matrix)
+        one_camera (obj, [class(obj) '.' method]);
+        nout = nout + 2 * (nout > 1);
       end
-      one_camera (obj, [class(obj) '.' method]);
-      [X, Y, Z, residual, steps] = lift_pixels (m.camera, method, options, nout + 2 * (nout > 1), u, v);
-      [X, Y, Z] = deal ([X Y Z], residual, steps);
+      try
+        [X, Y, Z, residual, steps] = lift_pixels (m.camera, method, options, nout, u, v);
+      catch err
+        module_error (err, 'catadioptric:arguments');
+      end
+      if (matrix)
+        [X, Y, Z] = deal ([X Y Z], residual, steps);
+      end
     end
 
     function args = plane_arguments (obj, method, args)
@@ -364,6 +388,9 @@ classdef UnifiedSphereCamera < handle
         'map', 0, ...
         'remap', 1, ...
         'refine_lift', 2), ...
+      'camera_console', struct ( ...
+        'silence', 0, ...
+        'restore', 1), ...
       'camera_files', struct ( ...
         'read_opencv', 0, ...
         'write_opencv', 1, ...

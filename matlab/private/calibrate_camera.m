@@ -46,7 +46,7 @@ function [cam, report] = calibrate_camera (points, board, image_size, file, vara
 
   names = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
   params = cell2struct (num2cell (estimate(:)), names(:), 1);
-  params.image_size = image_size;
+  params.roi = [0 0 image_size];   % image_size [width height] until calibrate takes [rows cols]
   write_calibration_file (file, params, 'CataCamera.calibrate');
   cam = CataCamera (file);
 

@@ -32,16 +32,17 @@
 ## write_calibration in its three forms, and from_intrinsics: the file holds
 ## the values bit for bit (k5 = alpha_c = 0), and the camera read from it
 ## gives them back through its properties, getV, intrinsics and parameters.
+## Image sizes are [rows cols]; the region of interest is (u, v).
 %!test
 %! s = cell2struct (num2cell (p(:)), names(:), 1);
 %! pairs = [names; num2cell(p)];
 %! with_roi = setfield (s, "roi", [10 20 630 470]);
 %! K = [p(6) 0 p(8); 0 p(7) p(9); 0 0 1];
 %! cases = {
-%!   @(f) CataCamera.write_calibration (f, setfield (s, "image_size", [640 480])), [0 0 640 480]
-%!   @(f) CataCamera.write_calibration (f, pairs{:}, "image_size", uint16 ([800 600])), [0 0 800 600]
+%!   @(f) CataCamera.write_calibration (f, setfield (s, "image_size", [480 640])), [0 0 640 480]
+%!   @(f) CataCamera.write_calibration (f, pairs{:}, "image_size", uint16 ([600 800])), [0 0 800 600]
 %!   @(f) CataCamera.write_calibration (f, with_roi), [10 20 630 470]
-%!   @(f) CataCamera.from_intrinsics (K, p(2:5), p(1), [640 480], f), [0 0 640 480]
+%!   @(f) CataCamera.from_intrinsics (K, p(2:5), p(1), [480 640], f), [0 0 640 480]
 %! };
 %! for k = 1:rows (cases)
 %!   f = fullfile (dir, sprintf ("written%d.dat", k));
@@ -57,7 +58,7 @@
 %!   assert ({cam.roi, cam.width, cam.height}, {roi, roi(3) - roi(1), roi(4) - roi(2)});
 %!   [K2, D2, xi2, size2] = cam.intrinsics ();
 %!   assert (bits ([K2(:); D2(:); xi2]), bits ([K(:); p(2:5).'; p(1)]));
-%!   assert (size2, roi(3:4) - roi(1:2));
+%!   assert (size2, roi([4 3]) - roi([2 1]));
 %!   q = cam.parameters ();
 %!   assert (bits (cellfun (@(n) q.(n), names)), bits (p));
 %!   assert ({q.roi, q.file}, {roi, f});
@@ -68,7 +69,7 @@
 ## The writer refuses what it cannot write, with the message of the method
 ## called, and leaves no file behind.
 %!test
-%! s = setfield (cell2struct (num2cell (p(:)), names(:), 1), "image_size", [640 480]);
+%! s = setfield (cell2struct (num2cell (p(:)), names(:), 1), "image_size", [480 640]);
 %! f = fullfile (dir, "refused.dat");
 %! W = "CataCamera.write_calibration: ";
 %! F = "CataCamera.from_intrinsics: ";
@@ -82,29 +83,29 @@
 %!   @() CataCamera.write_calibration (f, setfield (s, "xi", 1 + 1i)), [W "xi must be a finite real number"]
 %!   @() CataCamera.write_calibration (f, setfield (s, "v0", "240")), [W "v0 must be a finite real number"]
 %!   @() CataCamera.write_calibration (f, setfield (s, "image_size", [640 NaN])), [W "image_size must be 2 finite real numbers"]
-%!   @() CataCamera.write_calibration (f, setfield (s, "roi", [0 0 640 480])), [W "expects either image_size [width height] or roi [umin vmin umax vmax]"]
-%!   @() CataCamera.write_calibration (f, rmfield (s, "image_size")), [W "expects either image_size [width height] or roi [umin vmin umax vmax]"]
+%!   @() CataCamera.write_calibration (f, setfield (s, "roi", [0 0 640 480])), [W "expects either image_size [rows cols] or roi [umin vmin umax vmax]"]
+%!   @() CataCamera.write_calibration (f, rmfield (s, "image_size")), [W "expects either image_size [rows cols] or roi [umin vmin umax vmax]"]
 %!   @() CataCamera.write_calibration (f, "xi"), [W "expects a struct or name-value pairs of xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0 and image_size or roi"]
 %!   @() CataCamera.write_calibration (f, "xi", 0.9, "k1"), [W "expects the file name, then a struct or name-value pairs"]
 %!   @() CataCamera.write_calibration (42, s), [W "expects the name of the file to write first"]
 %!   @() CataCamera.write_calibration (fullfile (dir, "no", "such.dat"), s), [W "cannot write the file '" fullfile(dir, "no", "such.dat") "': "]
-%!   @() CataCamera.write_calibration (dir, s), [W "cannot write the file '" dir "': "]
-%!   @() CataCamera.from_intrinsics ([300 0.5 320; 0 300 240; 0 0 1], zeros (1, 4), 0.9, [640 480], f), [F "the model has no skew; K(1, 2) must be 0, not 0.5"]
-%!   @() CataCamera.from_intrinsics ([300 0 320; 0 300 240; 0 0 2], zeros (1, 4), 0.9, [640 480], f), [F "expects K of the form [gamma1 0 u0; 0 gamma2 v0; 0 0 1]"]
-%!   @() CataCamera.from_intrinsics ([300 0 320; 1 300 240; 0 0 1], zeros (1, 4), 0.9, [640 480], f), [F "expects K of the form [gamma1 0 u0; 0 gamma2 v0; 0 0 1]"]
-%!   @() CataCamera.from_intrinsics (I(1:2, :), zeros (1, 4), 0.9, [640 480], f), [F "expects K as a real 3 x 3 matrix [gamma1 0 u0; 0 gamma2 v0; 0 0 1]"]
-%!   @() CataCamera.from_intrinsics (I, zeros (1, 5), 0.9, [640 480], f), [F "expects D as the four numbers [k1 k2 p1 p2]"]
-%!   @() CataCamera.from_intrinsics (I, zeros (1, 4), NaN, [640 480], f), [F "xi must be a finite real number"]
-%!   @() CataCamera.from_intrinsics (I, zeros (1, 4), 0.9, [640 480]), [F "expects K, D, xi, image_size and the file to write"]
-%!   @() CataCamera.from_parameters (rmfield (s, "image_size"), f), [P "expects either image_size [width height] or roi [umin vmin umax vmax]"]
-%!   @() CataCamera.from_parameters (s), [P "expects the struct of cam.parameters () and the file to write"]
+%!   @() CataCamera.write_calibration (dir, s), [W "cannot write the file '" dir "': it is a folder"]
+%!   @() CataCamera.from_intrinsics ([300 0.5 320; 0 300 240; 0 0 1], zeros (1, 4), 0.9, [480 640], f), [F "the model has no skew; K(1, 2) must be 0, not 0.5"]
+%!   @() CataCamera.from_intrinsics ([300 0 320; 0 300 240; 0 0 2], zeros (1, 4), 0.9, [480 640], f), [F "expects K of the form [gamma1 0 u0; 0 gamma2 v0; 0 0 1]"]
+%!   @() CataCamera.from_intrinsics ([300 0 320; 1 300 240; 0 0 1], zeros (1, 4), 0.9, [480 640], f), [F "expects K of the form [gamma1 0 u0; 0 gamma2 v0; 0 0 1]"]
+%!   @() CataCamera.from_intrinsics (I(1:2, :), zeros (1, 4), 0.9, [480 640], f), [F "expects K as a real 3 x 3 matrix [gamma1 0 u0; 0 gamma2 v0; 0 0 1]"]
+%!   @() CataCamera.from_intrinsics (I, zeros (1, 5), 0.9, [480 640], f), [F "expects D as the four numbers [k1 k2 p1 p2]"]
+%!   @() CataCamera.from_intrinsics (I, zeros (1, 4), NaN, [480 640], f), [F "xi must be a finite real number"]
+%!   @() CataCamera.from_intrinsics (I, zeros (1, 4), 0.9), [F "expects K, D, xi and image_size, then the file to write and the options"]
+%!   @() CataCamera.from_parameters (rmfield (s, "image_size"), f), [P "expects either image_size [rows cols] or roi [umin vmin umax vmax]"]
+%!   @() CataCamera.from_parameters (42, f), [P "expects the struct of cam.parameters (), then the file to write and the options"]
 %! };
 %! ids = repmat ({"catadioptric:calibrationFile"}, rows (cases), 1);
 %! ids(15:19) = {"catadioptric:intrinsics"};
 %! ids([21 23]) = {"catadioptric:arguments"};
 %! got = errors_of (cases(:, 1));
-%! ## The two files that cannot be opened: the system's reason follows.
-%! got(13:14, 2) = cellfun (@(m) regexprep (m, "': .*", "': "), got(13:14, 2), "UniformOutput", false);
+%! ## The file that cannot be opened: the system's reason follows.
+%! got(13, 2) = regexprep (got{13, 2}, "': .*", "': ");
 %! assert (got, [ids cases(:, 2)]);
 %! assert (exist (f, "file"), 0);
 
@@ -115,7 +116,7 @@
 %!test
 %! first = sprintf ([child_ids() "cd ('%s');\n" ...
 %!   "K = [300.25 0 320.5; 0 302.75 239.5; 0 0 1];  D = [-0.08 0.015 1e-3 -2e-3];  xi = 0.9;\n" ...
-%!   "cam = CataCamera.from_intrinsics (K, D, xi, [640 480], 'first.dat');\n" ...
+%!   "cam = CataCamera.from_intrinsics (K, D, xi, [480 640], 'first.dat');\n" ...
 %!   "omni = OmniLines ([0.8 xi], D(1), D(2), D(3), D(4), K(1, 1), K(2, 2), K(1, 3), K(2, 3));\n" ...
 %!   "uv = [0 0; 320.5 239.5; 639.5 479.5; 100.25 50.75; 600 20];\n" ...
 %!   "P = cam.lift_sphere (uv);  [X, Y, Z] = omni.lift_sphere (uv(1:2, 1).', uv(1:2, 2).');\n" ...
@@ -157,7 +158,7 @@
 %!          "    p1 = 0.001,  p2 = -0.002"
 %!          "    gamma1 = 300,  gamma2 = 302.5"
 %!          "    centre (u0, v0) = (320, 240)"
-%!          "    image 800 x 600, region of interest (0, 0) to (800, 600)"
+%!          "    image 600 rows x 800 cols, region of interest (0, 0) to (800, 600)"
 %!          ["    file " f]};
 %! assert (strsplit (evalc ("disp (cam)"), "\n"), [{"  CataCamera"}; block; {""}].');
 %! assert (evalc ("cam"), sprintf ("cam =\n\n  CataCamera\n%s\n\n", strjoin (block, "\n")));
@@ -176,11 +177,11 @@
 %! delete (f);
 
 ## The classes' own errors: what the method expects, with an identifier;
-## the modules' errors keep their text.
+## the modules' errors keep their text and gain one.
 %!test
 %! f = fullfile (dir, "errors.dat");
 %! CataCamera.write_calibration (f, "xi", 0.9, "k1", -0.08, "k2", 0.015, "p1", 0, "p2", 0, ...
-%!                               "gamma1", 300, "gamma2", 300, "u0", 320, "v0", 240, "image_size", [640 480]);
+%!                               "gamma1", 300, "gamma2", 300, "u0", 320, "v0", 240, "image_size", [480 640]);
 %! cam = CataCamera (f);
 %! one = OmniLines (0.9, 0, 0, 0, 0, 300, 300, 320, 240);
 %! cams = OmniLines ([0.8 0.9], 0, 0, 0, 0, 300, 300, 320, 240);
@@ -217,11 +218,11 @@
 %!   @() one.stepNormalisedPlane (1i), C, "OmniLines.stepNormalisedPlane: expects real values; step_pix is complex"
 %!   @() OmniLines (0.9, 0, 0, 0, 0, 300 + 1i, 300, 320, 240), C, "OmniLines: expects real values; gamma1 is complex"
 %!   @() cam.lift_sphere (1, 2, "Refine"), "catadioptric:options", "Options of lift_sphere come in name-value pairs"
-%!   @() cam.lift_sphere ([1 2], [1; 2]), "(the module's)", "dioptre: Error in dimension of argument v"
+%!   @() cam.lift_sphere ([1 2], [1; 2]), A, "dioptre: Error in dimension of argument v"
 %! };
 %! got = errors_of (cases(:, 1));
 %! assert (got(:, 2), cases(:, 3));
-%! assert (got(1:end-1, 1), cases(1:end-1, 2));
+%! assert (got(:, 1), cases(:, 2));
 %! clear cam
 %! delete (f);
 
@@ -230,7 +231,7 @@
 %!test
 %! f = fullfile (dir, "integers.dat");
 %! CataCamera.write_calibration (f, "xi", 0.9, "k1", -0.3, "k2", 0.1, "p1", 1e-3, "p2", 1e-3, ...
-%!                               "gamma1", 300, "gamma2", 300, "u0", 320, "v0", 240, "image_size", [640 480]);
+%!                               "gamma1", 300, "gamma2", 300, "u0", 320, "v0", 240, "image_size", [480 640]);
 %! cam = CataCamera (f);
 %! omni = OmniLines (0.9, -0.3, 0.1, 1e-3, 1e-3, 300, 300, 320, 240);
 %! for camera = {cam, omni}
@@ -273,7 +274,7 @@
 %!test
 %! f = fullfile (dir, "matrix.dat");
 %! CataCamera.write_calibration (f, "xi", 0.9, "k1", -0.08, "k2", 0.015, "p1", 1e-3, "p2", 1e-3, ...
-%!                               "gamma1", 300, "gamma2", 302, "u0", 320, "v0", 240, "image_size", [640 480]);
+%!                               "gamma1", 300, "gamma2", 302, "u0", 320, "v0", 240, "image_size", [480 640]);
 %! cam = CataCamera (f);
 %! omni = OmniLines (0.9, -0.08, 0.015, 1e-3, 1e-3, 300, 302, 320, 240);
 %! uv = [0 0; 320 240; 639 479; 100.5 50.25];
