@@ -452,7 +452,9 @@ classdef CataCamera < UnifiedSphereCamera
       % 0 at the first pixel's centre as this toolbox does: the numbers are
       % taken as they are.
       % cam = CataCamera.read_opencv (file, calibration_file) also writes
-      % the toolbox's calibration file CALIBRATION_FILE.
+      % the toolbox's calibration file CALIBRATION_FILE; without it the
+      % camera keeps no file (cam.file is '').
+      % ..., 'Quiet', true: the camera prints nothing when made or freed.
       % A missing or malformed file, or a missing or wrong node, is an error
       % catadioptric:import naming the file and the node; a skew other than
       % 0 is refused as from_intrinsics refuses it.  No camera is made then.
@@ -469,7 +471,9 @@ classdef CataCamera < UnifiedSphereCamera
       % first pixel's centre as well.  Other camera or distortion models are
       % refused with their name.
       % cam = CataCamera.read_kalibr (file, name, calibration_file) also
-      % writes the toolbox's calibration file CALIBRATION_FILE.
+      % writes the toolbox's calibration file CALIBRATION_FILE; without it
+      % the camera keeps no file (cam.file is '').
+      % ..., 'Quiet', true: the camera prints nothing when made or freed.
       % A missing or malformed file, or a missing or wrong node, is an error
       % catadioptric:import naming the file and the node.  No camera is made
       % then.

@@ -4,7 +4,8 @@ function cam = read_camera_file (method, format, args)
 % The camera of another tool's camera file, for CataCamera.read_opencv
 % (FORMAT 'opencv', ARGS {file} or {file, calibration_file}) and
 % CataCamera.read_kalibr (FORMAT 'kalibr', ARGS {file}, {file, name} or
-% {file, name, calibration_file}; name [] or absent is cam0).  The module
+% {file, name, calibration_file}; name [] or absent is cam0), each optionally
+% followed by 'Quiet', value.  The module
 % camera_files reads the numbers; the camera is made from them by
 % CataCamera.from_intrinsics, with calibration_file when given.  A file the
 % module cannot read is an error catadioptric:import naming the file and
@@ -13,6 +14,13 @@ function cam = read_camera_file (method, format, args)
 % calibration file written.
 
   ids = UnifiedSphereCamera.FunctionIDs.camera_files;
+  % 'Quiet', value last goes to from_intrinsics, which checks it.
+  options = {};
+  if (numel (args) >= 3 && (ischar (args{end-1}) || isstring (args{end-1})) ...
+      && strcmpi (args{end-1}, 'Quiet'))
+    options = args(end-1:end);
+    args = args(1:end-2);
+  end
   if (strcmp (format, 'opencv'))
     most = 2;
     usage = 'the OpenCV file to read and, optionally, the calibration file to write';
@@ -52,8 +60,11 @@ function cam = read_camera_file (method, format, args)
              method, file, image_size(1), image_size(2));
   end
   try
-    cam = CataCamera.from_intrinsics (K, D, xi, image_size, target{:});
+    cam = CataCamera.from_intrinsics (K, D, xi, image_size, target{:}, options{:});
   catch err
+    if (strcmp (err.identifier, 'catadioptric:options'))
+      rethrow (err);
+    end
     identifier = err.identifier;
     if (isempty (identifier))
       identifier = 'catadioptric:import';

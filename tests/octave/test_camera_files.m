@@ -112,10 +112,18 @@
 %! for f = {"a.dat", "b.dat"}
 %!   assert (isequal (CataCamera (fullfile (d, f{1})).getV (), cam.getV ()));
 %! endfor
+%! ## Without one, no file is kept; 'Quiet' goes to the camera.
+%! c = CataCamera.read_kalibr (fullfile (d, "chain.yaml"), "cam0", "Quiet", true);
+%! assert (c.file, "");
+%! assert (evalc ("c = CataCamera.read_opencv (fullfile (d, 'c.xml'), 'Quiet', true); clear c"), "");
+%! assert (isequal (CataCamera.read_opencv (fullfile (d, "c.xml"), "quiet", false).getV (), cam.getV ()));
+%! assert (error_of (@() CataCamera.read_opencv (fullfile (d, "c.xml"), "Quiet", 2)), "catadioptric:options");
+%! assert (sort ({dir(d).name}), {".", "..", "a.dat", "b.dat", "c.xml", "chain.yaml"});
 
 ## Bad OpenCV files: a missing or malformed file or node is an error
 ## catadioptric:import naming the file and the node, and no calibration file
-## is written; a skew is refused as from_intrinsics refuses it.
+## is written; a skew or a zero focal length is refused as from_intrinsics
+## refuses it, with its identifier and the file named.
 %!test
 %! [d, gone] = scratch_folder ();
 %! good = opencv_yaml ([300 0 320; 0 300 240; 0 0 1], [0 0 0 0], 0.5, 640, 480);
@@ -130,13 +138,13 @@
 %!   good(1:end-20),                             "catadioptric:import", "is not an OpenCV file"
 %!   "",                                         "catadioptric:import", "is not an OpenCV file"
 %!   strrep(good, "300, 0, 320", "300, 2, 320"), "catadioptric:intrinsics", "no skew"
-%!   strrep(good, "300, 0, 320", "0, 0, 320"),   "catadioptric:", ""
+%!   strrep(good, "300, 0, 320", "0, 0, 320"),   "catadioptric:parameters", "a focal length must not be zero"
 %! };
 %! for k = 1:rows (cases)
 %!   f = text_file (d, "bad.yaml", cases{k, 1});
 %!   target = fullfile (d, "never.dat");
 %!   [id, message] = error_of (@() CataCamera.read_opencv (f, target));
-%!   assert (strncmp (id, cases{k, 2}, numel (cases{k, 2})), "case %d: %s", k, id);
+%!   assert (strcmp (id, cases{k, 2}), "case %d: %s", k, id);
 %!   assert (! isempty (strfind (message, cases{k, 3})), "case %d: %s", k, message);
 %!   assert (! isempty (strfind (message, ["'" f "'"])), "case %d: %s", k, message);
 %!   assert (strncmp (message, "CataCamera.read_opencv: ", 24), message);
