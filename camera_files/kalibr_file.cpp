@@ -1,6 +1,8 @@
 #include "kalibr_file.h"
 
 #include <cmath>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include <yaml-cpp/yaml.h>
@@ -95,6 +97,12 @@ CameraNumbers read_kalibr(const std::string& path, const std::string& name) {
     return read_camera(path, YAML::Load(text), name);
   } catch (const YAML::Exception& e) {
     throw FileError("the Kalibr file " + quoted(path) + " is not YAML: " + e.msg);
+  } catch (const FileError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {  // the parser's own failures
+    throw FileError("the Kalibr file " + quoted(path) + " is not YAML: " + e.what());
   }
 }
 

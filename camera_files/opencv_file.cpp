@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "atomic_file.h"
+#include "well_formed.h"
 
 namespace camera_files {
 namespace {
@@ -34,17 +37,21 @@ class Reader {
     const cv::FileNode n = node(fs, name);
     const std::string shape = std::to_string(rows) + " x " + std::to_string(cols);
     if (!n.isMap()) fail(name, "is not a matrix (expecting " + shape + ")");
+    // The shape first: a matrix is made at the size the node claims.
+    const int claimed_rows = static_cast<int>(n["rows"]), claimed_cols = static_cast<int>(n["cols"]);
+    const bool fits = (claimed_rows == rows && claimed_cols == cols) ||
+                      (either_way && claimed_rows == cols && claimed_cols == rows);
+    if (!fits)
+      fail(name, "is " + std::to_string(claimed_rows) + " x " + std::to_string(claimed_cols) +
+                     ", expecting " + shape);
     cv::Mat m;
     try {
       n >> m;
     } catch (const cv::Exception& e) {
       fail(name, "is not a matrix: " + e.err);
     }
-    const bool fits = (m.rows == rows && m.cols == cols) ||
-                      (either_way && m.rows == cols && m.cols == rows);
-    if (m.empty() || !fits || m.channels() != 1)
-      fail(name, "is " + std::to_string(m.rows) + " x " + std::to_string(m.cols) +
-                     ", expecting " + shape);
+    if (m.rows != claimed_rows || m.cols != claimed_cols || m.channels() != 1)
+      fail(name, "is not a " + shape + " matrix of numbers");
     cv::Mat values;
     m.convertTo(values, CV_64F);
     std::vector<double> out(values.begin<double>(), values.end<double>());
@@ -112,6 +119,7 @@ CameraNumbers read_opencv(const std::string& path) {
   // FileStorage takes a text of the file's contents as well as a name: the
   // file is read here, so that a missing file is told from a malformed one.
   const std::string text = file_contents(path);
+  check_well_formed(path, text);
   try {
     cv::FileStorage fs;
     if (text.empty() || !fs.open(text, cv::FileStorage::READ | cv::FileStorage::MEMORY))
@@ -119,6 +127,12 @@ CameraNumbers read_opencv(const std::string& path) {
     return read_camera(fs, Reader(path));
   } catch (const cv::Exception& e) {
     throw FileError("the file " + quoted(path) + " is not an OpenCV file: " + e.err);
+  } catch (const FileError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {  // the parser's own failures (a length beyond a string's)
+    throw FileError("the file " + quoted(path) + " is not an OpenCV file: " + e.what());
   }
 }
 

@@ -142,6 +142,34 @@ TEST(OpenCVFile, RoundTripsBitForBit) {
   expect_same(camera_files::read_opencv(folder.file("b.json")), c);
 }
 
+// The fuzz target's seeds, as OpenCV writes the forms the reader takes: XML,
+// JSON with D as 4 x 1 and xi as a 1 x 1 matrix, YAML; and a chain of two
+// cameras with keys Kalibr adds. The first byte picks the reader.
+TEST(CameraFiles, ReadsTheSeedFiles) {
+  CameraNumbers expected;
+  expected.K = {300, 0, 319.5, 0, 301, 239.5, 0, 0, 1};
+  expected.D = {-0.1, 0.02, 1e-3, -2e-4};
+  expected.xi = 0.9;
+  expected.rows = 480;
+  expected.cols = 640;
+  const Folder folder;
+  for (const char* seed : {"opencv.yaml", "opencv.xml", "opencv.json", "kalibr.yaml"}) {
+    SCOPED_TRACE(seed);
+    const std::string text =
+        camera_files::file_contents(std::string(SOURCE_DIR "/tests/files/corpus/") + seed);
+    const std::string path = folder.file(seed);
+    write_text(path, text.substr(1));
+    CameraNumbers c = text[0] == 'k' ? camera_files::read_kalibr(path, "cam0")
+                                     : camera_files::read_opencv(path);
+    if (std::string(seed) == "opencv.json") {  // no image size
+      EXPECT_EQ(c.rows, 0);
+      c.rows = 480;
+      c.cols = 640;
+    }
+    expect_same(c, expected);
+  }
+}
+
 TEST(KalibrFile, RoundTripsBitForBit) {
   const Folder folder;
   const CameraNumbers c = sample_camera();
@@ -174,6 +202,12 @@ TEST(CameraFiles, BadFilesNameTheFileAndTheNode) {
        "node 'camera_matrix' is 2 x 3, expecting 3 x 3"},
       {head + "camera_matrix: [1, 2\n", "is not an OpenCV file"},
       {"", "is not an OpenCV file"},
+      // Texts on which OpenCV 4.6's own parsers crash and never return:
+      // refused before FileStorage sees them.
+      {"<?xml vn=", "is not an OpenCV file"},
+      {"%YAML:1._rnx: !!opencv%YArtion_model: radtan\n  disto rtion_coeffs :0\n m  -mx\n"
+       "   row+: 1\n   :oa :0\n m  ",
+       "is not an OpenCV file"},
   };
   for (const Case& c : opencv) {
     const std::string path = folder.file("bad.yaml");
