@@ -11,10 +11,14 @@
 #include <opencv2/core.hpp>
 
 #include "atomic_file.h"
-#include "well_formed.h"
+#include "isolated_call.h"
 
 namespace camera_files {
 namespace {
+
+// A camera file reads in milliseconds: a reader still busy after this long
+// never returns.
+constexpr int kReadSeconds = 5;
 
 class Reader {
  public:
@@ -119,21 +123,28 @@ CameraNumbers read_opencv(const std::string& path) {
   // FileStorage takes a text of the file's contents as well as a name: the
   // file is read here, so that a missing file is told from a malformed one.
   const std::string text = file_contents(path);
-  check_well_formed(path, text);
-  try {
-    cv::FileStorage fs;
-    if (text.empty() || !fs.open(text, cv::FileStorage::READ | cv::FileStorage::MEMORY))
-      throw FileError("the file " + quoted(path) + " is not an OpenCV file");
-    return read_camera(fs, Reader(path));
-  } catch (const cv::Exception& e) {
-    throw FileError("the file " + quoted(path) + " is not an OpenCV file: " + e.err);
-  } catch (const FileError&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& e) {  // the parser's own failures (a length beyond a string's)
-    throw FileError("the file " + quoted(path) + " is not an OpenCV file: " + e.what());
-  }
+  const std::string not_opencv = "the file " + quoted(path) + " is not an OpenCV file";
+  if (text.empty()) throw FileError(not_opencv);
+  // OpenCV 4.6's parsers crash on some malformed XML and never return on
+  // some malformed YAML: FileStorage reads in a child process.
+  return isolated_call(
+      [&] {
+        try {
+          cv::FileStorage fs;
+          if (!fs.open(text, cv::FileStorage::READ | cv::FileStorage::MEMORY))
+            throw FileError(not_opencv);
+          return read_camera(fs, Reader(path));
+        } catch (const cv::Exception& e) {
+          throw FileError(not_opencv + ": " + e.err);
+        } catch (const FileError&) {
+          throw;
+        } catch (const std::bad_alloc&) {
+          throw;
+        } catch (const std::exception& e) {  // the parser's own (a length beyond a string's)
+          throw FileError(not_opencv + ": " + e.what());
+        }
+      },
+      not_opencv, kReadSeconds);
 }
 
 void write_opencv(const std::string& path, const CameraNumbers& camera) {

@@ -1,12 +1,11 @@
 # Module camera_files: cameras in and out of OpenCV's FileStorage files
-# (YAML, XML, JSON) and Kalibr's camchain files (YAML, with yaml-cpp), an
-# OpenCV file's text checked first by expat or yaml-cpp (well_formed.h). The
-# libraries are found with pkg-config (Debian: libopencv-dev,
-# libyaml-cpp-dev, libexpat1-dev). The module is built in the Octave flavours; the readers
-# and writers are tested in native and sanitize beside OpenCV's own reading
-# and omnidirectional projection, when OpenCV and yaml-cpp are found there,
-# and fuzzed in fuzz; nothing of it is built for i386 (the libraries are
-# 64-bit here).
+# (YAML, XML, JSON), read in a child process (isolated_call.h), and Kalibr's
+# camchain files (YAML, with yaml-cpp). The libraries are found with
+# pkg-config (Debian: libopencv-dev, libyaml-cpp-dev). The module is built in
+# the Octave flavours; the readers and writers are tested in native and
+# sanitize beside OpenCV's own reading and omnidirectional projection, when
+# OpenCV and yaml-cpp are found there, and fuzzed in fuzz; nothing of it is
+# built for i386 (the libraries are 64-bit here).
 if(OCTAVE_HOST OR FLAVOUR MATCHES "^(native|sanitize|fuzz)$")
   set(files_required)
   if(OCTAVE_HOST)
@@ -16,24 +15,22 @@ if(OCTAVE_HOST OR FLAVOUR MATCHES "^(native|sanitize|fuzz)$")
   if(PKG_CONFIG_FOUND)
     pkg_check_modules(OPENCV ${files_required} opencv4)
     pkg_check_modules(YAML_CPP ${files_required} IMPORTED_TARGET yaml-cpp)
-    pkg_check_modules(EXPAT ${files_required} IMPORTED_TARGET expat)
   endif()
   # Of OpenCV, FileStorage needs its core alone: the module loads no more.
   if(OPENCV_FOUND)
     find_library(OPENCV_CORE_LIBRARY opencv_core HINTS ${OPENCV_LIBRARY_DIRS} ${files_required})
   endif()
 
-  if(OPENCV_CORE_LIBRARY AND YAML_CPP_FOUND AND EXPAT_FOUND)
+  if(OPENCV_CORE_LIBRARY AND YAML_CPP_FOUND)
     add_library(camera_files_core STATIC ${CMAKE_SOURCE_DIR}/camera_files/atomic_file.cpp
                                          ${CMAKE_SOURCE_DIR}/camera_files/opencv_file.cpp
                                          ${CMAKE_SOURCE_DIR}/camera_files/kalibr_file.cpp
-                                         ${CMAKE_SOURCE_DIR}/camera_files/well_formed.cpp)
+                                         ${CMAKE_SOURCE_DIR}/camera_files/isolated_call.cpp)
     target_include_directories(camera_files_core PUBLIC ${CMAKE_SOURCE_DIR}/camera_files)
     target_include_directories(camera_files_core SYSTEM PRIVATE ${OPENCV_INCLUDE_DIRS})
-    target_link_libraries(camera_files_core PUBLIC ${OPENCV_CORE_LIBRARY} PkgConfig::YAML_CPP
-                                                   PkgConfig::EXPAT)
+    target_link_libraries(camera_files_core PUBLIC ${OPENCV_CORE_LIBRARY} PkgConfig::YAML_CPP)
   else()
-    message(STATUS "OpenCV (opencv4), yaml-cpp or expat not found by pkg-config: "
+    message(STATUS "OpenCV (opencv4) or yaml-cpp not found by pkg-config: "
                    "the tests of camera_files are left out")
   endif()
 endif()

@@ -16,11 +16,10 @@ user=(g++ cmake make octave octave-dev gnuplot ghostscript fonts-freefont-otf)
 # Libraries that the modules themselves link against join this list.
 user+=(libceres-dev pkg-config)  # the calibration module: Ceres Solver with Eigen
 # The camera files module (camera_files): OpenCV's FileStorage for OpenCV's
-# camera files, yaml-cpp for Kalibr's, expat to check an XML file before
-# FileStorage reads it; found with pkg-config (opencv4, yaml-cpp, expat). The
-# contrib modules hold omnidir, which the module's tests project with and
-# the benchmarks compare with.
-user+=(libopencv-dev libopencv-contrib-dev libyaml-cpp-dev libexpat1-dev)
+# camera files, yaml-cpp for Kalibr's; both found with pkg-config (opencv4,
+# yaml-cpp). The contrib modules hold omnidir, which the module's tests
+# project with and the benchmarks compare with.
+user+=(libopencv-dev libopencv-contrib-dev libyaml-cpp-dev)
 
 # The 32-bit build, clang with its sanitizer and libFuzzer runtime, GoogleTest
 # (built from Debian's sources), readelf for the checks of the built modules.

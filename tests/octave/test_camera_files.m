@@ -123,7 +123,9 @@
 ## Bad OpenCV files: a missing or malformed file or node is an error
 ## catadioptric:import naming the file and the node, and no calibration file
 ## is written; a skew or a zero focal length is refused as from_intrinsics
-## refuses it, with its identifier and the file named.
+## refuses it, with its identifier and the file named. OpenCV 4.6's reader
+## crashes on "<?xml vn=": it reads in a child process, and the session
+## goes on.
 %!test
 %! [d, gone] = scratch_folder ();
 %! good = opencv_yaml ([300 0 320; 0 300 240; 0 0 1], [0 0 0 0], 0.5, 640, 480);
@@ -137,7 +139,7 @@
 %!   strrep(good, "data: [0, 0, 0, 0]", "data: [0, .Nan, 0, 0]"), "catadioptric:import", "node 'distortion_coefficients' holds a value that is not finite"
 %!   good(1:end-20),                             "catadioptric:import", "is not an OpenCV file"
 %!   "",                                         "catadioptric:import", "is not an OpenCV file"
-%!   "<?xml vn=",                                "catadioptric:import", "is not an OpenCV file: unclosed token (line 1)"
+%!   "<?xml vn=",                                "catadioptric:import", "is not an OpenCV file: the reader failed on it"
 %!   strrep(good, "300, 0, 320", "300, 2, 320"), "catadioptric:intrinsics", "no skew"
 %!   strrep(good, "300, 0, 320", "0, 0, 320"),   "catadioptric:parameters", "a focal length must not be zero"
 %! };
