@@ -22,7 +22,10 @@ function varargout = camera_files (varargin)
 %   (a 3 x 3 matrix), distortion_coefficients (1 x 4 or 4 x 1: k1 k2 p1 p2),
 %   xi (a number or a 1 x 1 matrix), and image_width and image_height, read
 %   when the file has them (image_size is [] when it has neither) and
-%   written when image_size is not [].
+%   written when image_size is not [].  FileStorage reads in a child
+%   process: OpenCV 4.6's parsers crash on some malformed XML and never
+%   return on some malformed YAML, and such a file is an error here, not
+%   the end of the session (a reader still busy after 5 s is stopped).
 %
 %   Kalibr files are camchain YAML files, read and written with yaml-cpp.
 %   Camera NAME (cam0, cam1, ...) must have camera_model omni with
