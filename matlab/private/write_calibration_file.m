@@ -116,7 +116,6 @@ function written (file, values, method)
   closed = fclose (fid);
   % The stream's own report may be success on a full disk: what counts is
   % what reads back.
-  problem = '';
   if (count ~= numel (values) || closed ~= 0)
     problem = 'the bytes could not be written';
   else

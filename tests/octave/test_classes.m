@@ -220,11 +220,14 @@
 %! };
 %! assert (messages_of (cases(:, 1)), cases(:, 2));
 
-## help shows what the class is, the calibration-file layout and an example.
+## help shows what the class is, the calibration-file layout, the image-size
+## convention, quiet cameras and an example.
 %!test
 %! text = evalc ("help CataCamera");
 %! assert (! isempty (strfind (text, "Calibration file: fifteen little-endian IEEE doubles, 120 bytes")));
 %! assert (! isempty (strfind (text, "xi k1 k2 p1 p2 k5 gamma1 gamma2 u0 v0 alpha_c roi_min(2) roi_max(2)")));
 %! assert (! isempty (strfind (text, "Example:")));
+%! assert (! isempty (strfind (text, "Image sizes are [rows cols], rows first as size (img) gives them")));
+%! assert (! isempty (strfind (text, "cam = CataCamera (FILENAME, 'Quiet', true) is a quiet camera")));
 %! text = evalc ("help OmniLines");
 %! assert (! isempty (strfind (text, "cam = OmniLines (xi, k1, k2, p1, p2, gamma1, gamma2, u0, v0)")));
