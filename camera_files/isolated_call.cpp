@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +33,11 @@ void write_all(int fd, const void* data, std::size_t n) {
 
 [[noreturn]] void run_child(int fd, const std::function<CameraNumbers()>& read) {
   // A fault ends the child at once: no handler of the host's (a crash
-  // report, a saved workspace) runs in its copy.
+  // report, a saved workspace) runs in its copy, and no core file of the
+  // host's size is left behind.
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(s, SIG_DFL);
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
   std::string reply;
   try {
     const CameraNumbers c = read();

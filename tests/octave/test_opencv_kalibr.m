@@ -62,10 +62,9 @@
 ## (0, -3, 4) at my = -1/3, so with gamma1 = 300, gamma2 = 330 and the
 ## principal point (319.5, 239.5), the centre of a 640 x 480 image, they are
 ## the pixels (419.5, 239.5) and (319.5, 129.5); with k1 = 0.09 the radius
-## grows by 1 + 0.09 / 9, a pixel further.
+## grows by 1 + 0.09 / 9, one per cent: 1 px and 1.1 px further out.
 %!test
 %! [d, gone] = scratch_folder ();
-%! cams = {};
 %! for k1 = [0 0.09]
 %!   f = text_file (d, "omni.yaml", opencv_yaml ([300 0 319.5; 0 330 239.5; 0 0 1], [k1 0 0 0], 1, 640, 480));
 %!   g = text_file (d, "camchain.yaml", kalibr_yaml ("cam0", "omni", [1 300 330 319.5 239.5], "radtan", [k1 0 0 0], [640 480]));
