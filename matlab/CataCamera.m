@@ -304,6 +304,31 @@ classdef CataCamera < UnifiedSphereCamera
       s.roi = obj.roi;
       s.file = obj.file;
     end
+    function write_opencv (obj, varargin)
+      % cam.write_opencv (file) writes the camera to an OpenCV file of
+      % cv::FileStorage, in the format of the name's extension (.yml, .yaml,
+      % .xml or .json): the nodes image_width, image_height, camera_matrix
+      % (3 x 3, no skew), distortion_coefficients (1 x 4: k1 k2 p1 p2) and
+      % xi of OpenCV's omnidirectional calibration, so that
+      % cv::omnidir::projectPoints with them gives the pixels of
+      % cam.space2plane.  Both count pixels from 0 at the first pixel's
+      % centre.  The numbers read back bit for bit; the file is replaced
+      % whole or not at all.  A file that cannot be written is an error
+      % catadioptric:export (help camera_files).
+      write_camera_file ('CataCamera.write_opencv', 'opencv', obj, varargin);
+    end
+
+    function write_kalibr (obj, varargin)
+      % cam.write_kalibr (file, name) writes a Kalibr camchain file holding
+      % the one camera NAME (default cam0): camera_model omni, intrinsics
+      % [xi, gamma1, gamma2, u0, v0], distortion_model radtan,
+      % distortion_coeffs [k1, k2, p1, p2], resolution [width, height].
+      % Kalibr counts pixels from 0 at the first pixel's centre as well.
+      % The numbers read back bit for bit; the file is replaced whole or not
+      % at all.  A file that cannot be written is an error
+      % catadioptric:export (help camera_files).
+      write_camera_file ('CataCamera.write_kalibr', 'kalibr', obj, varargin);
+    end
   end
 
   methods (Static)
@@ -492,6 +517,45 @@ classdef CataCamera < UnifiedSphereCamera
       % errors catadioptric:arguments (catadioptric:complex for complex
       % pixels); R as for stereo_rectify, t may be zero (then every row is NaN).
       [P, err] = triangulate_points (varargin{:});
+    end
+
+    function cam = read_opencv (varargin)
+      % cam = CataCamera.read_opencv (file) reads the camera of an OpenCV
+      % file (YAML, XML or JSON of cv::FileStorage) as OpenCV's
+      % omnidirectional calibration writes it: camera_matrix [gamma1 s u0;
+      % 0 gamma2 v0; 0 0 1] with s = 0, distortion_coefficients [k1 k2 p1
+      % p2], xi, and image_width and image_height.  Without the image size
+      % the image is taken as the one centred on the principal point, with
+      % a warning catadioptric:import:imageSize.  OpenCV counts pixels from
+      % 0 at the first pixel's centre as this toolbox does: the numbers are
+      % taken as they are.
+      % cam = CataCamera.read_opencv (file, calibration_file) also writes
+      % the toolbox's calibration file CALIBRATION_FILE; without it the
+      % camera keeps no file (cam.file is '').
+      % ..., 'Quiet', true: the camera prints nothing when made or freed.
+      % A missing or malformed file, or a missing or wrong node, is an error
+      % catadioptric:import naming the file and the node; a skew other than
+      % 0 is refused as from_intrinsics refuses it.  No camera is made then.
+      cam = read_camera_file ('CataCamera.read_opencv', 'opencv', varargin);
+    end
+
+    function cam = read_kalibr (varargin)
+      % cam = CataCamera.read_kalibr (file, name) reads camera NAME (default
+      % cam0; [] for the default) of a Kalibr camchain file: camera_model
+      % omni, intrinsics [xi, fu, fv, pu, pv], distortion_model radtan,
+      % distortion_coeffs [k1, k2, r1, r2], resolution [width, height].
+      % Kalibr's omni model is this toolbox's (gamma1 = fu, gamma2 = fv,
+      % u0 = pu, v0 = pv, p1 = r1, p2 = r2) and counts pixels from 0 at the
+      % first pixel's centre as well.  Other camera or distortion models are
+      % refused with their name.
+      % cam = CataCamera.read_kalibr (file, name, calibration_file) also
+      % writes the toolbox's calibration file CALIBRATION_FILE; without it
+      % the camera keeps no file (cam.file is '').
+      % ..., 'Quiet', true: the camera prints nothing when made or freed.
+      % A missing or malformed file, or a missing or wrong node, is an error
+      % catadioptric:import naming the file and the node.  No camera is made
+      % then.
+      cam = read_camera_file ('CataCamera.read_kalibr', 'kalibr', varargin);
     end
   end
 

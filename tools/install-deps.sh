@@ -15,12 +15,15 @@ set -euo pipefail
 user=(g++ cmake make octave octave-dev gnuplot ghostscript fonts-freefont-otf)
 # Libraries that the modules themselves link against join this list.
 user+=(libceres-dev pkg-config)  # the calibration module: Ceres Solver with Eigen
+# The camera files module (camera_files): OpenCV's FileStorage for OpenCV's
+# camera files, yaml-cpp for Kalibr's; both found with pkg-config (opencv4,
+# yaml-cpp). The contrib modules hold omnidir, which the module's tests
+# project with and the benchmarks compare with.
+user+=(libopencv-dev libopencv-contrib-dev libyaml-cpp-dev)
 
 # The 32-bit build, clang with its sanitizer and libFuzzer runtime, GoogleTest
 # (built from Debian's sources), readelf for the checks of the built modules.
 developer=(g++-multilib clang libclang-rt-14-dev googletest libgtest-dev binutils)
-# Libraries that only the benchmarks and comparisons use (OpenCV) join this list.
-developer+=(libopencv-contrib-dev)  # make bench: OpenCV's omnidir calibration and rectification beside ours
 
 case "${1:-}" in
   user) packages=("${user[@]}") ;;

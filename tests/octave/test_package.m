@@ -148,7 +148,7 @@
 %!     "installed = pkg ('list');\n" ...
 %!     "printf ('package folder %%s\\n', installed{1}.dir);\n" ...
 %!     "printf ('architecture folder %%s\\n', installed{1}.archprefix);\n" ...
-%!     "help dioptre\nhelp meridian\nhelp sampler\nhelp camera_calibration\nhelp camera_kernels\nhelp camera_console\n" ...
+%!     "help dioptre\nhelp meridian\nhelp sampler\nhelp camera_calibration\nhelp camera_kernels\nhelp camera_console\nhelp camera_files\n" ...
 %!     "pkg ('test', 'catadioptric');\n"], d, strtrim (tarball));
 %!   [out, err, status] = octave_child (code);
 %!   assert (status, 0);
@@ -156,19 +156,19 @@
 %!   assert (numel (installed), 1);
 %!   assert (installed == 1, "pkg install wrote to standard error: %s", err(1:installed - 1));
 %!
-%!   ## The tables of the five modules, first and last rows.
+%!   ## The tables of the six modules, first and last rows.
 %!   for row = {"0  CataCamera_delete", "8  CataCamera_undist2plane", ...
 %!              "0  OmniLines_delete", "7  OmniLines_stepNormalisedPlane", ...
-%!              "0  get_some_global_var", "16  abc_new", "0  calibrate", "0  map", "2  refine_lift"}
+%!              "0  get_some_global_var", "16  abc_new", "0  calibrate", "0  map", "2  refine_lift", "0  read_opencv", "3  write_kalibr"}
 %!     assert (! isempty (regexp (out, ["\n +" row{1} " "], "once")), row{1});
 %!   endfor
 %!   ## Every module's help file ran its tests (the modules' own lines come
 %!   ## between a file's name and its count), and none failed.
-%!   for module = {"dioptre", "meridian", "sampler", "camera_calibration", "camera_kernels", "camera_console", "test_classes_pkg"}
+%!   for module = {"dioptre", "meridian", "sampler", "camera_calibration", "camera_kernels", "camera_console", "camera_files", "test_classes_pkg"}
 %!     assert (! isempty (strfind (out, ["/" module{1} ".m "])), module{1});
 %!   endfor
 %!   counts = regexp (out, " pass +(\\d+)/(\\d+)", "tokens");
-%!   assert (numel (counts) >= 6);
+%!   assert (numel (counts) >= 8);
 %!   assert (all (cellfun (@(c) strcmp (c{1}, c{2}), counts)));
 %!   passed = regexp (out, "PASS +(\\d+)", "tokens", "once");
 %!   assert (str2double (passed{1}) >= 3 * 6 + 10);
