@@ -244,14 +244,21 @@ classdef UnifiedSphereCamera < handle
       [mu, mv] = camera_rectify_map (obj, mode, Knew, out_size, varargin);
     end
 
-    function out = remap (obj, img, mu, mv, varargin)
-      % out = cam.remap (img, mu, mv, 'Fill', f, ...): img sampled at a map.
-      out = camera_remap (img, mu, mv, varargin);
+    function plan = rectify_plan (obj, mode, Knew, out_size, varargin)
+      % plan = cam.rectify_plan (mode, Knew, out_size, R, 'ImageSize', sz, ...):
+      % a view's map prepared once for the frames of one image size.
+      plan = camera_rectify_plan (obj, mode, Knew, out_size, varargin);
+    end
+
+    function out = remap (obj, img, varargin)
+      % out = cam.remap (img, mu, mv, 'Fill', f, ...): img sampled at a map;
+      % out = cam.remap (img, plan, 'Fill', f, ...): through a rectify_plan.
+      out = camera_remap (img, varargin);
     end
 
     function out = rectify (obj, img, mode, Knew, out_size, varargin)
       % out = cam.rectify (img, mode, Knew, out_size, R, ...): a rectified view of img.
-      out = camera_rectify (obj, 'rectify', img, mode, Knew, out_size, varargin);
+      out = camera_rectify (obj, img, mode, Knew, out_size, varargin);
     end
 
     function [out, Knew] = panorama (obj, img, varargin)
@@ -363,7 +370,10 @@ classdef UnifiedSphereCamera < handle
       'camera_kernels', struct ( ...
         'map', 0, ...
         'remap', 1, ...
-        'refine_lift', 2));
+        'refine_lift', 2, ...
+        'plan', 3, ...
+        'remap_plan', 4, ...
+        'rectify', 5));
   end
 end
 
