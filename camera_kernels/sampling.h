@@ -33,7 +33,7 @@ inline void sample_exact_edge(const T* __restrict source, const ImageSize& size,
                               double v, T fill, std::size_t stride, T* __restrict out);
 
 template <std::size_t Channels, class T>
-inline void sample_exact(const T* __restrict source, const ImageSize& size, double u, double v,
+__attribute__((always_inline)) inline void sample_exact(const T* __restrict source, const ImageSize& size, double u, double v,
                          T fill, std::size_t stride, T* __restrict out) {
   const std::size_t rows = size.rows, channels = Channels ? Channels : size.channels;
   const std::size_t plane = rows * size.cols;
@@ -106,7 +106,7 @@ struct Tap {
 };
 
 // The image's planes must hold fewer than 2^31 pixels.
-inline Tap tap_of(double u, double v, const ImageSize& size) {
+__attribute__((always_inline)) inline Tap tap_of(double u, double v, const ImageSize& size) {
   if (u >= 0.0 && u < static_cast<double>(size.cols) - 1.0 && v >= 0.0 &&
       v < static_cast<double>(size.rows) - 1.0) {
     const auto column = static_cast<std::size_t>(u), row = static_cast<std::size_t>(v);
@@ -160,7 +160,7 @@ inline void sample_fixed_edge(const std::uint8_t* __restrict source, const Image
 // (the map's memory is left alone for the others). An index that cannot be
 // an inside tap of this image is sampled from (*u, *v).
 template <std::size_t Channels>
-inline void sample_fixed(const std::uint8_t* __restrict source, const ImageSize& size, Tap tap,
+__attribute__((always_inline)) inline void sample_fixed(const std::uint8_t* __restrict source, const ImageSize& size, Tap tap,
                          const double* u, const double* v, std::uint8_t fill, std::size_t stride,
                          std::uint8_t* __restrict out) {
   const std::size_t rows = size.rows, channels = Channels ? Channels : size.channels;
