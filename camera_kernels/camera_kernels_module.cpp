@@ -134,8 +134,11 @@ kernels::View view_of(const char* mode_name, block<double> Knew, block<double> o
 }
 
 // Outputs of `elements` values of `bytes` each that the system cannot give
-// now are refused before any is made (binding: "Out of memory").
+// now are refused before any is made (binding: "Out of memory"). Outputs of
+// a video frame's size are not worth reading the system's figures for.
 void refuse_beyond_available(double elements, double bytes) {
+  constexpr double small = 64.0 * 1024 * 1024;
+  if (elements * bytes <= small) return;
   if (!kernels::outputs_fit(elements * bytes, kernels::available_memory())) throw std::bad_alloc();
 }
 

@@ -246,18 +246,24 @@ classdef UnifiedSphereCamera < handle
 
     function plan = rectify_plan (obj, mode, Knew, out_size, varargin)
       % plan = cam.rectify_plan (mode, Knew, out_size, R, 'ImageSize', sz, ...):
-      % a view's map prepared once for the frames of one image size.
+      % a view's map prepared once for the frames of one image size
+      % (default: the calibration's; OmniLines needs 'ImageSize'): a struct
+      % of the map mu, mv, image_size and the uint8 taps index, fractions.
       plan = camera_rectify_plan (obj, mode, Knew, out_size, varargin);
     end
 
     function out = remap (obj, img, varargin)
       % out = cam.remap (img, mu, mv, 'Fill', f, ...): img sampled at a map;
-      % out = cam.remap (img, plan, 'Fill', f, ...): through a rectify_plan.
+      % out = cam.remap (img, plan, 'Fill', f, ...): through a rectify_plan,
+      % img of the plan's size: as the map samples it for every class but
+      % uint8, which a fixed-point blend keeps within one grey level.
       out = camera_remap (img, varargin);
     end
 
     function out = rectify (obj, img, mode, Knew, out_size, varargin)
-      % out = cam.rectify (img, mode, Knew, out_size, R, ...): a rectified view of img.
+      % out = cam.rectify (img, mode, Knew, out_size, R, ...): a rectified view
+      % of img, each pixel's source found and sampled in one pass; it is
+      % cam.remap (img, cam.rectify_plan (...)) for img's size, to the bit.
       out = camera_rectify (obj, img, mode, Knew, out_size, varargin);
     end
 
