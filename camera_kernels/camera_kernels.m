@@ -1,5 +1,5 @@
 function varargout = camera_kernels (varargin)
-% camera_kernels  Loops over whole images in compiled code: rectification maps, remapping, the refined lift.
+% camera_kernels  Loops over whole images in compiled code: rectification maps, remapping, plans, the refined lift.
 %
 %   [OUT1, OUT2, ...] = camera_kernels (ID, ARG1, ARG2, ...) calls the module
 %   function ID.  Most code wants the methods of CataCamera and OmniLines
@@ -19,6 +19,11 @@ function varargout = camera_kernels (varargin)
 %    2  refine_lift  xi, k1, k2, p1, p2, gamma1, gamma2,            X, Y, Z, residual, steps
 %                    u0, v0, mirrored, form, u, v,
 %                    tolerance, max_steps, threads
+%    3  plan         mu, mv, image_size, threads                    index, fractions
+%    4  remap_plan   img, mu, mv, index, fractions, image_size,     out
+%                    fill, threads
+%    5  rectify      img, mode, Knew, out_size, R, params,          out
+%                    mirrored, fill, threads
 %
 %   map: the source pixel (u, v) of every pixel of a rectified view,
 %   out_size(1) x out_size(2) each.  mode is 'perspective', 'cylindrical',
@@ -44,9 +49,27 @@ function varargout = camera_kernels (varargin)
 %   remap: img (rows x cols x channels, uint8, uint16, single or double)
 %   sampled at the pixels mu, mv (double, one size): out has the size of mu
 %   and img's channels and class.  Pixel (u, v) is the bilinear blend of
-%   its four neighbours when all four are inside the image (0 <= u < cols - 1,
-%   0 <= v < rows - 1); otherwise, and where the map is NaN, it is fill.
-%   Integer classes round to nearest and saturate, as uint8 (x) does.
+%   its four neighbours, as a constant border blends them: a neighbour
+%   outside the image takes the value fill; where none is inside (u <= -1,
+%   u >= cols, v likewise) and where the map is NaN, out is fill.  On a
+%   pixel's centre (u, v whole) out is that pixel, so that an identity map
+%   gives img back bit for bit.  Integer classes round to nearest and
+%   saturate, as uint8 (x) does; fill is converted to img's class first.
+%
+%   plan, remap_plan: a map prepared once for many frames of image_size
+%   [rows cols] (at most 2^31 - 1 pixels).  index (int32, mu's size) and
+%   fractions (uint16, 2 x numel (mu)) are each pixel's taps for uint8
+%   images: the top-left neighbour and the fractions in 1/2048ths, blended
+%   in integers.  remap_plan samples img (of image_size) as remap does at
+%   mu, mv, to the bit for every class but uint8, whose blend is within one
+%   grey level of remap's everywhere (it differs only where remap's blend
+%   lies within an eighth of a level of a half: about 0.2 % of the values
+%   of a panorama).  A plan whose taps were changed reads nothing outside
+%   img.
+%
+%   rectify: the view of img (mode, Knew, out_size, R as for map, the image
+%   size img's), each output pixel's source found and sampled in one pass
+%   without a map: remap_plan of the view's map and plan, to the bit.
 %
 %   refine_lift: the lift of the pixels u, v refined by Gauss-Newton steps on
 %   the unit sphere until the pixel of space2plane is within tolerance
@@ -70,13 +93,18 @@ function varargout = camera_kernels (varargin)
 %   argument fill", "Expecting numeric matrix for argument u").
 %
 %   Pixel coordinates count from 0: pixel (u, v) is img(v + 1, u + 1).
-%   Sizes beyond the machine's memory are "Out of memory".
+%   Outputs beyond the memory the system has available (with the copy the
+%   host makes of them as the call returns) are "Out of memory", refused
+%   before anything is made.
 %
 %   Examples:
 %     p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];
 %     K = [1280/(2*pi) 0 639.5; 0 -200 400; 0 0 1];       % a panorama
 %     [u, v] = camera_kernels (0, 'cylindrical', K, [640 1280], eye (3), p, 0, [480 640], 0);
 %     pano = camera_kernels (1, img, u, v, 0, 0);         % img: 480 x 640 x 3
+%     [index, fractions] = camera_kernels (3, u, v, [480 640], 0);  % for each frame:
+%     pano = camera_kernels (4, img, u, v, index, fractions, [480 640], 0, 0);
+%     pano = camera_kernels (5, img, 'cylindrical', K, [640 1280], eye (3), p, 0, 0, 0);
 %
 %     [u, v] = meshgrid (0:639, 0:479);
 %     [X, Y, Z, err] = camera_kernels (2, 0.9, -0.3, 0.1, 0, 0, 300, 300, 320, 240, ...
@@ -103,7 +131,11 @@ end
 %! img = repmat (uint8 (200), [480 640 3]);
 %! pano = camera_kernels (1, img, u, v, 0, 0);
 %! assert (size (pano), [640 1280 3]);
-%! assert (unique (pano(:)), uint8 ([0; 200]));
+%! assert (all (ismember ([0; 200], pano(:))) && max (pano(:)) == 200);
+%! [index, fractions] = camera_kernels (3, u, v, [480 640], 0);
+%! planned = camera_kernels (4, img, u, v, index, fractions, [480 640], 0, 0);
+%! assert (planned, camera_kernels (5, img, 'cylindrical', K, [640 1280], eye (3), p, 0, 0, 0));
+%! assert (max (abs (double (planned(:)) - double (pano(:)))) <= 1);
 
 % The refined lift of a strongly distorted image: within the tolerance
 % through OmniLines' own projection, for one thread as for all.
@@ -123,4 +155,4 @@ end
 % Bad arguments are refused with the module's messages.
 %!error <camera_kernels: mirrored must be 0 or 1> [X, Y, Z, e, s] = camera_kernels (2, 0.9, 0, 0, 0, 0, 300, 300, 320, 240, 2, "sphere", 1, 2, 1e-9, 10, 0)
 %!error <camera_kernels: Wrong number of arguments to function refine_lift> camera_kernels (2, 1, 2)
-%!error <camera_kernels: Illegal function ID parameter> camera_kernels (3)
+%!error <camera_kernels: Illegal function ID parameter> camera_kernels (6)

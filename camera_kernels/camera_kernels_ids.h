@@ -9,8 +9,11 @@ enum Id : int {
   map = 0,
   remap = 1,
   refine_lift = 2,
+  plan = 3,
+  remap_plan = 4,
+  rectify = 5,
 };
-constexpr int count = 3;
+constexpr int count = 6;
 
 }  // namespace camera_kernels_ids
 

@@ -12,6 +12,15 @@
 //     or 'projective'; the camera numbers, u, v, tolerance (pixels, > 0) and
 //     max_steps (whole numbers >= 0) broadcast as every vectorised argument
 //     does; mirrored, form and threads are one value for the call.
+//   3  [index, fractions] = plan (mu, mv, image_size, threads)
+//     the uint8 taps of the map mu, mv for images of image_size [rows cols]
+//     (remap.h): index int32 of mu's size, fractions uint16 2 x numel(mu)
+//   4  out = remap_plan (img, mu, mv, index, fractions, image_size, fill, threads)
+//     img (of image_size) sampled through a plan: uint8 by its taps, every
+//     other class as remap samples it
+//   5  out = rectify (img, mode, Knew, out_size, R, params, mirrored, fill, threads)
+//     the view of img found and sampled in one pass (rectify_map.h)
+// Outputs beyond the memory the system has available are "Out of memory".
 // mirrored is 0 for CataCamera's sphere, 1 for OmniLines'; threads how many
 // threads, 0 for all cores. Results do not depend on the thread count.
 #include <cmath>
@@ -23,6 +32,7 @@
 
 #include "array_call.h"
 #include "block_call.h"
+#include "available_memory.h"
 #include "camera_kernels_ids.h"
 #include "camera/parameters.h"
 #include "gateway.h"
@@ -84,9 +94,9 @@ constexpr auto _wrap_refine_lift = vectorised_block(
          number("max_steps"), per_call(number("threads"))),
     results(values(), values(), values(), values(), values()), &refine_lift);
 
-void map(const char* mode_name, block<double> Knew, block<double> out_size, block<double> R,
-         block<double> params, double mirrored, const array_view<double>& image_size,
-         double threads, array_results& out) {
+// The view of a mode, Knew, out_size and R.
+kernels::View view_of(const char* mode_name, block<double> Knew, block<double> out_size,
+                      block<double> R) {
   kernels::View view;
   if (!kernels::mode_named(mode_name, view.mode))
     fail(std::string("Unknown mode '") + mode_name +
@@ -100,6 +110,22 @@ void map(const char* mode_name, block<double> Knew, block<double> out_size, bloc
     fail("out_size must be [rows cols], two positive integers");
   view.rows = to_size(out_size.data[0]);
   view.cols = to_size(out_size.data[1]);
+  return view;
+}
+
+// Outputs of `elements` values of `bytes` each that the system cannot give
+// now are refused before any is made (binding: "Out of memory"). Outputs of
+// a video frame's size are not worth reading the system's figures for.
+void refuse_beyond_available(double elements, double bytes) {
+  constexpr double small = 64.0 * 1024 * 1024;
+  if (elements * bytes <= small) return;
+  if (!kernels::outputs_fit(elements * bytes, kernels::available_memory())) throw std::bad_alloc();
+}
+
+void map(const char* mode_name, block<double> Knew, block<double> out_size, block<double> R,
+         block<double> params, double mirrored, const array_view<double>& image_size,
+         double threads, array_results& out) {
+  const kernels::View view = view_of(mode_name, Knew, out_size, R);
   const us::Orientation orientation = orientation_of(mirrored);
 
   std::size_t image_rows = 0, image_cols = 0;
@@ -115,6 +141,7 @@ void map(const char* mode_name, block<double> Knew, block<double> out_size, bloc
   const unified_sphere::Parameters camera = unified_sphere::parameters_from_numbers(params.data);
   const auto visibility = kernels::Visibility::of(camera.k1, camera.k2, image_rows, image_cols);
   out.will_make<double>(2, {view.rows, view.cols});
+  refuse_beyond_available(2.0 * out_size.data[0] * out_size.data[1], sizeof(double));
   double* u = out.make<double>({view.rows, view.cols});
   double* v = out.make<double>({view.rows, view.cols});
   kernels::rectify_map(camera, orientation, view, visibility, workers, u, v);
@@ -129,6 +156,8 @@ void remap(const image_classes& img, const array_view<double>& mu, const array_v
   const kernels::ImageSize size{img.size(0), img.size(1), img.size(2)};
   img.visit([&](const auto* source) {
     using T = std::remove_const_t<std::remove_pointer_t<decltype(source)>>;
+    refuse_beyond_available(static_cast<double>(mu.count()) * static_cast<double>(size.channels),
+                            sizeof(T));
     T* result = out.make<T>({mu.size(0), mu.size(1), size.channels});
     kernels::remap(source, size, mu.data(), mv.data(), mu.count(), fill, workers, result);
   });
@@ -147,10 +176,98 @@ constexpr auto _wrap_remap = on_arrays(
          array<double>("mv", 2), number("fill"), number("threads")),
     1, &remap);
 
+// The source image's [rows cols] of a plan.
+kernels::ImageSize planned_size(const array_view<double>& image_size) {
+  const double* s = image_size.data();
+  if (image_size.count() != 2 || !positive_integer(s[0]) || !positive_integer(s[1]))
+    fail("image_size must be [rows cols], two positive integers");
+  if (!(s[0] * s[1] <= static_cast<double>(kernels::kMostPlannedPixels)))
+    fail("image_size must have at most 2^31 - 1 pixels for a plan");
+  return {to_size(s[0]), to_size(s[1]), 1};
+}
+
+void plan(const array_view<double>& mu, const array_view<double>& mv,
+          const array_view<double>& image_size, double threads, array_results& out) {
+  if (!mv.same_size(mu)) shape_error("mv");
+  const kernels::ImageSize size = planned_size(image_size);
+  const unsigned workers = thread_count(threads);
+  refuse_beyond_available(static_cast<double>(mu.count()), 8.0);
+  std::int32_t* index = out.make<std::int32_t>({mu.size(0), mu.size(1)});
+  std::uint16_t* fractions = out.make<std::uint16_t>({2, mu.count()});
+  kernels::plan_taps(size, mu.data(), mv.data(), mu.count(), workers, index, fractions);
+}
+
+void remap_plan(const image_classes& img, const array_view<double>& mu,
+                const array_view<double>& mv, const array_view<std::int32_t>& index,
+                const array_view<std::uint16_t>& fractions, const array_view<double>& image_size,
+                double fill, double threads, array_results& out) {
+  if (!mv.same_size(mu)) shape_error("mv");
+  if (index.size(0) != mu.size(0) || index.size(1) != mu.size(1)) shape_error("index");
+  if (fractions.size(0) != 2 || fractions.count() != 2 * mu.count()) shape_error("fractions");
+  const kernels::ImageSize planned = planned_size(image_size);
+  if (img.size(0) != planned.rows || img.size(1) != planned.cols)
+    fail("img must be of the plan's image_size");
+  const unsigned workers = thread_count(threads);
+  const kernels::ImageSize size{img.size(0), img.size(1), img.size(2)};
+  img.visit([&](const auto* source) {
+    using T = std::remove_const_t<std::remove_pointer_t<decltype(source)>>;
+    refuse_beyond_available(static_cast<double>(mu.count()) * static_cast<double>(size.channels),
+                            sizeof(T));
+    T* result = out.make<T>({mu.size(0), mu.size(1), size.channels});
+    if constexpr (std::is_same_v<T, std::uint8_t>)
+      kernels::remap_planned(source, size, mu.data(), mv.data(), index.data(), fractions.data(),
+                             mu.count(), fill, workers, result);
+    else
+      kernels::remap(source, size, mu.data(), mv.data(), mu.count(), fill, workers, result);
+  });
+}
+
+void rectify(const image_classes& img, const char* mode_name, block<double> Knew,
+             block<double> out_size, block<double> R, block<double> params, double mirrored,
+             double fill, double threads, array_results& out) {
+  const kernels::View view = view_of(mode_name, Knew, out_size, R);
+  const us::Orientation orientation = orientation_of(mirrored);
+  const unsigned workers = thread_count(threads);
+  const unified_sphere::Parameters camera = unified_sphere::parameters_from_numbers(params.data);
+  const kernels::ImageSize size{img.size(0), img.size(1), img.size(2)};
+  img.visit([&](const auto* source) {
+    using T = std::remove_const_t<std::remove_pointer_t<decltype(source)>>;
+    out.will_make<T>(1, {view.rows, view.cols, size.channels});
+    refuse_beyond_available(out_size.data[0] * out_size.data[1] * static_cast<double>(size.channels),
+                            sizeof(T));
+    T* result = out.make<T>({view.rows, view.cols, size.channels});
+    kernels::rectify(camera, orientation, view, source, size, fill, workers, result);
+  });
+}
+
+constexpr auto _wrap_plan = on_arrays(
+    "plan",
+    args(array<double>("mu", 2), array<double>("mv", 2), array<double>("image_size", 2),
+         number("threads")),
+    2, &plan);
+
+constexpr auto _wrap_remap_plan = on_arrays(
+    "remap_plan",
+    args(array<std::uint8_t, std::uint16_t, float, double>("img", 3), array<double>("mu", 2),
+         array<double>("mv", 2), array<std::int32_t>("index", 2),
+         array<std::uint16_t>("fractions", 2), array<double>("image_size", 2), number("fill"),
+         number("threads")),
+    1, &remap_plan);
+
+constexpr auto _wrap_rectify = on_arrays(
+    "rectify",
+    args(array<std::uint8_t, std::uint16_t, float, double>("img", 3), text("mode"),
+         matrix("Knew", 3, 3), matrix("out_size", 1, 2), matrix("R", 3, 3),
+         matrix("params", 1, 9), number("mirrored"), number("fill"), number("threads")),
+    1, &rectify);
+
 constexpr Row wrappers[] = {
     {id::map, entry<_wrap_map>},
     {id::remap, entry<_wrap_remap>},
     {id::refine_lift, entry<_wrap_refine_lift>},
+    {id::plan, entry<_wrap_plan>},
+    {id::remap_plan, entry<_wrap_remap_plan>},
+    {id::rectify, entry<_wrap_rectify>},
 };
 static_assert(rows_at_their_ids(wrappers, id::count), "row k of the table is function ID k");
 

@@ -5,11 +5,17 @@
 // takes part.  The body must not call the MEX host (mx*, mex*): the host is
 // not safe off its own thread.  An exception of the body is caught on its
 // thread and raised again on the calling thread once every thread is done.
+//
+// The threads are kept between calls (a per-frame remap lasts about as long
+// as starting fifteen threads would), and a call allocates nothing once they
+// exist.  A loop that finds the threads busy (a body that loops itself, or a
+// second caller) runs on threads of its own, as every loop once did.
 #ifndef CAMERA_KERNELS_PARALLEL_FOR_H
 #define CAMERA_KERNELS_PARALLEL_FOR_H
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <mutex>
@@ -20,7 +26,9 @@
 namespace kernels {
 
 // Elements per chunk: large enough that taking a chunk costs nothing beside
-// its work, small enough that the threads finish close together.
+// its work, small enough that the threads finish close together. A multiple
+// of 64, so that chunks of bytes, and of anything wider, begin on a cache
+// line of their own wherever the array begins on one.
 constexpr std::size_t kChunk = 1024;
 
 // One thread per processor the system reports, at least one.
@@ -29,6 +37,78 @@ inline unsigned default_threads() {
   return n > 0 ? n : 1;
 }
 
+// Threads kept waiting for work: run(helpers, job, context) has `helpers` of
+// them call job(context) while the caller calls it too, and returns once all
+// are done. Returns false, having done nothing, when the pool is in use.
+class ThreadPool {
+ public:
+  using Job = void (*)(void*);
+
+  static ThreadPool& shared() {
+    static ThreadPool pool;
+    return pool;
+  }
+
+  bool run(std::size_t helpers, Job job, void* context) {
+    std::unique_lock<std::mutex> in_use(use_, std::try_to_lock);
+    if (!in_use.owns_lock()) return false;
+    std::unique_lock<std::mutex> hold(lock_);
+    while (threads_.size() < helpers) {
+      try {
+        threads_.emplace_back([this, k = threads_.size(), r = round_] { serve(k, r); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: those there do the work
+      }
+    }
+    helpers = std::min(helpers, threads_.size());
+    job_ = job, context_ = context, wanted_ = helpers, running_ = helpers;
+    ++round_;
+    hold.unlock();
+    wake_.notify_all();
+    job(context);
+    hold.lock();
+    done_.wait(hold, [this] { return running_ == 0; });
+    return true;
+  }
+
+  ~ThreadPool() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  ThreadPool() = default;
+
+  // Thread k, made while round `seen` was the last.
+  void serve(std::size_t k, std::size_t seen) {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [&] { return stop_ || (round_ != seen && k < wanted_); });
+      if (stop_) return;
+      seen = round_;
+      const Job job = job_;
+      void* context = context_;
+      hold.unlock();
+      job(context);
+      hold.lock();
+      if (--running_ == 0) done_.notify_one();
+    }
+  }
+
+  std::mutex use_;   // held by the one caller of run
+  std::mutex lock_;  // guards what follows
+  std::condition_variable wake_, done_;
+  std::vector<std::thread> threads_;
+  Job job_ = nullptr;
+  void* context_ = nullptr;
+  std::size_t wanted_ = 0, running_ = 0, round_ = 0;
+  bool stop_ = false;
+};
+
 // Calls body(begin, end) for consecutive chunks [begin, end) covering [0, n),
 // on up to `threads` threads (0 means default_threads()).
 template <class Body>
@@ -36,7 +116,9 @@ void parallel_for(std::size_t n, unsigned threads, Body body) {
   if (n == 0) return;
   const std::size_t chunks = (n + kChunk - 1) / kChunk;
   if (threads == 0) threads = default_threads();
-  const std::size_t workers = std::min<std::size_t>(threads, chunks);
+  // More threads than twice the processors (or 64) add nothing but waiting.
+  const std::size_t most = std::max<std::size_t>(64, 2 * std::size_t{default_threads()});
+  const std::size_t workers = std::min<std::size_t>(std::min<std::size_t>(threads, most), chunks);
 
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
@@ -53,16 +135,22 @@ void parallel_for(std::size_t n, unsigned threads, Body body) {
       next.store(chunks, std::memory_order_relaxed);  // the others stop early
     }
   };
+  using Work = decltype(work);
 
-  std::vector<std::thread> pool;
-  pool.reserve(workers - 1);
-  try {
-    for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those started and this one do the work.
+  if (workers <= 1) {
+    work();
+  } else if (!ThreadPool::shared().run(workers - 1, [](void* w) { (*static_cast<Work*>(w))(); },
+                                       &work)) {
+    std::vector<std::thread> pool;
+    pool.reserve(workers - 1);
+    try {
+      for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads to be had: those started and this one do the work.
+    }
+    work();
+    for (std::thread& t : pool) t.join();
   }
-  work();
-  for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -6,8 +6,10 @@
 #define CAMERA_KERNELS_RECTIFY_MAP_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "camera/blocks.h"
+#include "remap.h"
 #include "views.h"
 #include "visibility.h"
 
@@ -24,6 +26,17 @@ struct View {
 void rectify_map(const unified_sphere::Parameters& camera, unified_sphere::Orientation orientation,
                  const View& view, const Visibility& visibility, unsigned threads, double* u,
                  double* v);
+
+// The fused rectification: the view of the image `source` (of `size`,
+// whose extent the view's pixels must lie in), each output pixel's source
+// pixel found and sampled in one pass, without a map in memory. out holds
+// rows·cols pixels a channel; it is remap of the view's map made with the
+// image's size, to the bit, for every class but uint8, which is sampled as
+// remap_planned samples it. Any thread count gives the same bits.
+template <class T>
+void rectify(const unified_sphere::Parameters& camera, unified_sphere::Orientation orientation,
+             const View& view, const T* source, ImageSize size, double fill, unsigned threads,
+             T* out);
 
 }  // namespace kernels
 

@@ -67,11 +67,12 @@ inline unified_sphere::Pixel visible_pixel(const Model& m, const Visibility& s,
                                            const unified_sphere::SpacePoint& P) {
   using namespace unified_sphere;
   const double r = std::sqrt(P.x * P.x + P.y * P.y + P.z * P.z);
-  const double zs = oriented<O>(P.z) / r;
+  // z_s + xi > 0 and 1 + xi·z_s > 0 multiplied by |P| > 0: no division.
+  const double z = oriented<O>(P.z);
   const PlanePoint p = space_to_undistorted<O>(m, P.x, P.y, P.z);
   const Pixel px = undistorted_to_pixel(m, p.x, p.y);
   // Each test is false for NaN; a pixel that overflowed fails the last two.
-  const bool seen = (zs + m.xi > 0.0) & (!(m.xi > 1.0) | (1.0 + m.xi * zs > 0.0)) &
+  const bool seen = (z + m.xi * r > 0.0) & (!(m.xi > 1.0) | (r + m.xi * z > 0.0)) &
                     (p.x * p.x + p.y * p.y <= s.fold_r2) &
                     (px.u >= s.u_min) & (px.u <= s.u_max) & (px.v >= s.v_min) &
                     (px.v <= s.v_max) & (std::fabs(px.u) < HUGE_VAL) &

@@ -262,14 +262,27 @@ classdef UnifiedSphereCamera < handle
       [mu, mv] = camera_rectify_map (obj, mode, Knew, out_size, varargin);
     end
 
-    function out = remap (obj, img, mu, mv, varargin)
-      % out = cam.remap (img, mu, mv, 'Fill', f, ...): img sampled at a map.
-      out = camera_remap (img, mu, mv, varargin);
+    function plan = rectify_plan (obj, mode, Knew, out_size, varargin)
+      % plan = cam.rectify_plan (mode, Knew, out_size, R, 'ImageSize', sz, ...):
+      % a view's map prepared once for the frames of one image size
+      % (default: the calibration's; OmniLines needs 'ImageSize'): a struct
+      % of the map mu, mv, image_size and the uint8 taps index, fractions.
+      plan = camera_rectify_plan (obj, mode, Knew, out_size, varargin);
+    end
+
+    function out = remap (obj, img, varargin)
+      % out = cam.remap (img, mu, mv, 'Fill', f, ...): img sampled at a map;
+      % out = cam.remap (img, plan, 'Fill', f, ...): through a rectify_plan,
+      % img of the plan's size: as the map samples it for every class but
+      % uint8, which a fixed-point blend keeps within one grey level.
+      out = camera_remap (img, varargin);
     end
 
     function out = rectify (obj, img, mode, Knew, out_size, varargin)
-      % out = cam.rectify (img, mode, Knew, out_size, R, ...): a rectified view of img.
-      out = camera_rectify (obj, 'rectify', img, mode, Knew, out_size, varargin);
+      % out = cam.rectify (img, mode, Knew, out_size, R, ...): a rectified view
+      % of img, each pixel's source found and sampled in one pass; it is
+      % cam.remap (img, cam.rectify_plan (...)) for img's size, to the bit.
+      out = camera_rectify (obj, img, mode, Knew, out_size, varargin);
     end
 
     function [out, Knew] = panorama (obj, img, varargin)
@@ -387,7 +400,10 @@ classdef UnifiedSphereCamera < handle
       'camera_kernels', struct ( ...
         'map', 0, ...
         'remap', 1, ...
-        'refine_lift', 2), ...
+        'refine_lift', 2, ...
+        'plan', 3, ...
+        'remap_plan', 4, ...
+        'rectify', 5), ...
       'camera_console', struct ( ...
         'silence', 0, ...
         'restore', 1), ...

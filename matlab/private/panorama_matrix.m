@@ -8,10 +8,11 @@ function [Knew, out_size] = panorama_matrix (width, height, elevation)
 % the top row and lo on the bottom one.  HEIGHT [] makes pixels square at
 % elevation 0.
 
-  if (~isscalar (width) || ~(width >= 1) || width ~= fix (width))
+  if (~isscalar (width) || ~isnumeric (width) || ~isreal (width) || ~(width >= 1) ...
+      || ~(width <= flintmax) || width ~= fix (width))
     error ('catadioptric:options', 'Option Width must be a positive integer');
   end
-  if (numel (elevation) ~= 2 || ~isreal (elevation) || ~(elevation(1) < elevation(2)) ...
+  if (numel (elevation) ~= 2 || ~isnumeric (elevation) || ~isreal (elevation) || ~(elevation(1) < elevation(2)) ...
       || ~(elevation(1) > -90) || ~(elevation(2) < 90))
     error ('catadioptric:options', 'Option Elevation must be [lo hi] in degrees, -90 < lo < hi < 90');
   end
@@ -20,7 +21,8 @@ function [Knew, out_size] = panorama_matrix (width, height, elevation)
   if (isempty (height))
     height = max (2, round (fx * span) + 1);
   end
-  if (~isscalar (height) || ~(height >= 2) || height ~= fix (height))
+  if (~isscalar (height) || ~isnumeric (height) || ~isreal (height) || ~(height >= 2) ...
+      || ~(height <= flintmax) || height ~= fix (height))
     error ('catadioptric:options', 'Option Height must be an integer of at least 2');
   end
   fy = -(height - 1) / span;

@@ -6,13 +6,7 @@ function [mu, mv] = view_map (cam, method, mode, Knew, out_size, R, image_size, 
 % every output pixel, NaN where the view's direction has no image.
 
   [p, mirrored] = kernel_camera (cam, method);
-  if (isstring (mode) && isscalar (mode))
-    mode = char (mode);
-  end
-  if (~ischar (mode))
-    error ('catadioptric:arguments', '%s: the mode is one of perspective, cylindrical, longlat, stereographic', method);
-  end
-  [mu, mv] = camera_kernels (UnifiedSphereCamera.FunctionIDs.camera_kernels.map, lower (mode), ...
-                             double (Knew), double (out_size), double (R), p, mirrored, ...
-                             double (image_size), threads);
+  [mu, mv] = camera_kernels (UnifiedSphereCamera.FunctionIDs.camera_kernels.map, ...
+                             view_mode (method, mode), double (Knew), double (out_size), ...
+                             double (R), p, mirrored, double (image_size), threads);
 end

@@ -31,8 +31,8 @@ function [R, opt] = view_options (method, args, defaults, rotation)
     if (isempty (t))
       t = 0;
     end
-    if (~isscalar (t) || ~isnumeric (t) || ~isreal (t) || ~(t >= 0) || t ~= fix (t) || ~isfinite (t))
-      error ('catadioptric:options', 'Option Threads of %s must be a positive integer, or 0 or [] for all cores', method);
+    if (~isscalar (t) || ~isnumeric (t) || ~isreal (t) || ~(t >= 0) || t ~= fix (t) || ~(t <= flintmax))
+      error ('catadioptric:options', 'Option Threads of %s must be a whole number from 1 to 2^53, or 0 or [] for all cores', method);
     end
     opt.Threads = double (t);
   end
@@ -42,4 +42,13 @@ function [R, opt] = view_options (method, args, defaults, rotation)
     end
     opt.Fill = double (opt.Fill);
   end
+  if (isfield (opt, 'ImageSize') && ~isempty (opt.ImageSize) && ~is_size (opt.ImageSize))
+    error ('catadioptric:options', 'Option ImageSize of %s must be [rows cols], two positive integers, or []', method);
+  end
+end
+
+function ok = is_size (s)
+% Whether s is [rows cols], two positive integers.
+  ok = isnumeric (s) && isreal (s) && numel (s) == 2 && all (s(:) >= 1) && all (s(:) <= flintmax) ...
+       && all (s(:) == fix (s(:)));
 end

@@ -67,6 +67,22 @@ bool affordable_refine_lift(const std::vector<const mxArray*>& a) {
   return largest * largest_whole(a[14]) <= kSteps;
 }
 
+// plan: an int32 and a uint16 output of mu's elements (and two of the
+// second), 8 bytes a pixel.
+bool affordable_plan(const std::vector<const mxArray*>& a) {
+  return affordable_outputs(static_cast<double>(mxGetNumberOfElements(a[0])), 8);
+}
+
+// rectify: out_size(1) x out_size(2) times img's channels, of img's class.
+bool affordable_rectify(const std::vector<const mxArray*>& a) {
+  const std::vector<double> size = fuzz::values_of(a[3]);
+  if (!mxIsDouble(a[3]) || size.size() != 2 || !whole(size[0]) || !whole(size[1])) return true;
+  double channels = 1;
+  const mwSize* d = mxGetDimensions(a[0]);
+  for (mwSize k = 2; k < mxGetNumberOfDimensions(a[0]); ++k) channels *= static_cast<double>(d[k]);
+  return affordable_outputs(size[0] * size[1] * channels, 1);
+}
+
 const char* const threads_message = "Expecting a positive integer, or 0 for all cores, for argument threads";
 
 const fuzz::ModuleSpec camera_kernels = {
@@ -103,6 +119,35 @@ const fuzz::ModuleSpec camera_kernels = {
           "Expecting a positive number for argument tolerance",
           "Expecting a whole number of at least 0 for argument max_steps", threads_message},
          affordable_refine_lift},
+        {id::plan, "plan",
+         {fuzz::whole_array("mu", "double", 2), fuzz::whole_array("mv", "double", 2),
+          fuzz::whole_array("image_size", "double", 2), {"threads", Kind::scalar}},
+         2, Function::plain,
+         {"Error in dimension of argument mv", "image_size must be [rows cols], two positive integers",
+          "image_size must have at most 2^31 - 1 pixels for a plan", threads_message},
+         affordable_plan},
+        {id::remap_plan, "remap_plan",
+         {fuzz::whole_array("img", "uint8, uint16, single or double", 3), fuzz::whole_array("mu", "double", 2),
+          fuzz::whole_array("mv", "double", 2), fuzz::whole_array("index", "int32", 2),
+          fuzz::whole_array("fractions", "uint16", 2), fuzz::whole_array("image_size", "double", 2),
+          {"fill", Kind::scalar}, {"threads", Kind::scalar}},
+         1, Function::plain,
+         {"Error in dimension of argument mv", "Error in dimension of argument index",
+          "Error in dimension of argument fractions", "image_size must be [rows cols], two positive integers",
+          "image_size must have at most 2^31 - 1 pixels for a plan", "img must be of the plan's image_size",
+          threads_message},
+         affordable_remap},
+        {id::rectify, "rectify",
+         {fuzz::whole_array("img", "uint8, uint16, single or double", 3), {"mode", Kind::string},
+          fuzz::sized_matrix("Knew", 3, 3), fuzz::sized_matrix("out_size", 1, 2), fuzz::sized_matrix("R", 3, 3),
+          fuzz::sized_matrix("params", 1, 9), {"mirrored", Kind::scalar}, {"fill", Kind::scalar},
+          {"threads", Kind::scalar}},
+         1, Function::plain,
+         {"Unknown mode '*': expecting perspective, cylindrical, longlat or stereographic",
+          "Knew must be an invertible matrix of finite numbers",
+          "R must be a rotation: R'*R within 1e-6 of the identity in every entry, det(R) > 0",
+          "out_size must be [rows cols], two positive integers", "mirrored must be 0 or 1", threads_message},
+         affordable_rectify},
     },
     -1,
     fuzz::no_objects,

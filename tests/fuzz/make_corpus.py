@@ -509,10 +509,56 @@ def camera_calibration_seeds():
         call(0, 7, *[scalar(1)] * 8) + call(1, 7)
 
 
+# camera_kernels' plans and fused rectification (function IDs 3 to 5): a plan
+# of a map, the remap through it with its taps as made and as tampered
+# with, and the fused view; the tests of their arguments.
+K_PLAN, K_REMAP_PLAN, K_RECTIFY = 3, 4, 5
+
+
+def kernel_plan(mu, mv, image=(4, 3), threads=0):
+    return call(K_PLAN, 2, mu, mv, doubles((1, 2), list(image)), scalar(threads))
+
+
+def kernel_remap_plan(img, mu, mv, index, fractions, image=(4, 3), fill=0, threads=0):
+    return call(K_REMAP_PLAN, 1, img, mu, mv, index, fractions, doubles((1, 2), list(image)),
+                scalar(fill), scalar(threads))
+
+
+def kernel_rectify(img, mode, K, rows, cols, params=PARAMS, R=EYE, mirrored=0, fill=0, threads=0):
+    return call(K_RECTIFY, 1, img, text(mode), K, doubles((1, 2), [rows, cols]), doubles((3, 3), R),
+                doubles((1, 9), params), scalar(mirrored), scalar(fill), scalar(threads))
+
+
+def camera_kernels_plan_seeds():
+    nan, inf = float("nan"), float("inf")
+    mu = doubles((3, 3), [0, 1.5, 3, 2.999, -0.5, nan, 2.25, 1e300, -inf])
+    mv = doubles((3, 3), [0, 0.5, 2, 1, 3.5, 0, 3, 1, 0])
+    taps = integers(INT32, (3, 3), [0, 4, -1, -2, 7, 8, 2147483647, -2147483648, 5])
+    fractions = integers(UINT16, (2, 9), [0, 2048, 65535, 1, 1024, 1024, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14])
+    yield "plan_made", kernel_plan(mu, mv) + kernel_plan(mu, mv, image=(1, 1), threads=2) + \
+        kernel_plan(mu, mv, image=(0, 3)) + kernel_plan(mu, mv, image=(1e5, 1e5)) + \
+        kernel_plan(mu, doubles((1, 2), [0, 1])) + kernel_plan(doubles((0, 0), []), doubles((0, 0), []))
+    seed = b""
+    for cls, channels in ((UINT8, 1), (UINT8, 3), (UINT16, 2), (SINGLE, 3), (DOUBLE, 4)):
+        img = image(cls, (4, 3, channels) if channels > 1 else (4, 3))
+        seed += kernel_remap_plan(img, mu, mv, taps, fractions, fill=300, threads=channels - 1)
+    seed += kernel_remap_plan(image(UINT8, (4, 3, 0)), mu, mv, taps, fractions) + \
+        kernel_remap_plan(image(UINT8, (3, 4)), mu, mv, taps, fractions) + \
+        kernel_remap_plan(image(UINT8, (4, 3)), mu, mv, integers(INT32, (1, 9), [0] * 9), fractions) + \
+        kernel_remap_plan(image(UINT8, (4, 3)), mu, mv, taps, integers(UINT16, (1, 18), [0] * 18))
+    yield "remap_plan_taps", seed
+    yield "rectify_views", kernel_rectify(image(UINT8, (6, 8, 3)), CYLINDRICAL, knew(4, 5, 7), 5, 7) + \
+        kernel_rectify(image(DOUBLE, (6, 8)), PERSPECTIVE, knew(4, 5, 7), 5, 7, mirrored=1, fill=nan, threads=3) + \
+        kernel_rectify(image(UINT16, (6, 8, 2)), STEREOGRAPHIC, knew(4, 5, 7), 5, 7, params=[nan] * 9) + \
+        kernel_rectify(image(SINGLE, (6, 8)), LONGLAT, knew(4, 5, 7), 0, 7) + \
+        kernel_rectify(image(UINT8, (6, 8, 0)), PERSPECTIVE, knew(4, 5, 7), 5, 7) + \
+        kernel_rectify(image(UINT8, (6, 8)), PERSPECTIVE, knew(4, 5, 7), 1e9, 1e9)
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus")
     for module, seeds in (("dioptre", dioptre_seeds), ("meridian", meridian_seeds), ("sampler", sampler_seeds),
-                          ("camera_kernels", camera_kernels_seeds),
+                          ("camera_kernels", lambda: list(camera_kernels_seeds()) + list(camera_kernels_plan_seeds())),
                           ("camera_calibration", camera_calibration_seeds)):
         folder = os.path.join(root, module)
         os.makedirs(folder, exist_ok=True)

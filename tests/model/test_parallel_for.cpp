@@ -58,3 +58,27 @@ TEST(ParallelFor, AnExceptionOfTheBodyReachesTheCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kept threads serve one loop after another, and a loop inside a loop
+// (which finds them busy) still covers every element once.
+TEST(ParallelFor, KeptThreadsServeLoopAfterLoopAndLoopsWithinLoops) {
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::atomic<int>> visits(5 * kernels::kChunk + 3);
+    kernels::parallel_for(visits.size(), 1 + round % 9, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) ++visits[i];
+    });
+    for (auto& v : visits) ASSERT_EQ(v.load(), 1);
+  }
+  std::vector<std::atomic<int>> inner(4 * 3 * kernels::kChunk);
+  kernels::parallel_for(4 * kernels::kChunk, 4, [&](std::size_t begin, std::size_t) {
+    const std::size_t base = begin / kernels::kChunk * 3 * kernels::kChunk;
+    kernels::parallel_for(3 * kernels::kChunk, 3, [&](std::size_t b, std::size_t e) {
+      for (std::size_t i = b; i < e; ++i) ++inner[base + i];
+    });
+  });
+  for (auto& v : inner) ASSERT_EQ(v.load(), 1);
+}
+
+}  // namespace

@@ -1,7 +1,9 @@
 // Sampling an image at a map: against the bilinear rule evaluated directly
-// (the four neighbours' weights as areas of the opposite sub-rectangles), at
-// the image's border, with NaN maps and fill values, and with the rounding and
-// saturation of the integer classes.
+// (the four neighbours' weights as areas of the opposite sub-rectangles, a
+// neighbour outside the image the fill value), at the image's border, with
+// NaN maps and fill values, and with the rounding and saturation of the
+// integer classes; the identity map; plans against the exact rule; the
+// fused rectification against the plan of its map, for any thread count.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,21 +13,31 @@
 #include <random>
 #include <vector>
 
+#include "available_memory.h"
+#include "camera/parameters.h"
+#include "parallel_for.h"
+#include "rectify_map.h"
 #include "remap.h"
 
 namespace {
 
 // The rule as a person would write it: the blend of the neighbours of
-// (u, v), or nothing when one of them is missing.
+// (u, v), each outside the image the fill value f; nothing (the fill value)
+// when none of them is inside or the map is NaN.
 bool blend(const std::vector<double>& img, std::size_t rows, std::size_t cols, std::size_t c,
-           double u, double v, double& value) {
+           double u, double v, double f, double& value) {
   if (std::isnan(u) || std::isnan(v)) return false;
   const double x0 = std::floor(u), y0 = std::floor(v);
-  if (x0 < 0 || y0 < 0 || x0 + 1 > cols - 1.0 || y0 + 1 > rows - 1.0) return false;
+  if (x0 < -1 || y0 < -1 || x0 > cols - 1.0 || y0 > rows - 1.0) return false;
   auto at = [&](double y, double x) {
+    if (y < 0 || x < 0 || y > rows - 1.0 || x > cols - 1.0) return f;
     return img[std::size_t(y) + std::size_t(x) * rows + c * rows * cols];
   };
   const double dx = u - x0, dy = v - y0;
+  if (dx == 0 && dy == 0) {  // a centre is its pixel, whatever its neighbours
+    value = at(y0, x0);
+    return true;
+  }
   value = at(y0, x0) * (1 - dx) * (1 - dy) + at(y0, x0 + 1) * dx * (1 - dy) +
           at(y0 + 1, x0) * (1 - dx) * dy + at(y0 + 1, x0 + 1) * dx * dy;
   return true;
@@ -71,13 +83,17 @@ void check_class(std::size_t channels, double scale, double fill) {
   for (std::size_t k = 0; k < n; ++k)
     for (std::size_t c = 0; c < channels; ++c) {
       double expected;
-      const bool inside = blend(img, rows, cols, c, mu[k], mv[k], expected);
+      const bool inside = blend(img, rows, cols, c, mu[k], mv[k], in_class<T>(fill), expected);
       blended += inside;
       const double got = static_cast<double>(out[k + c * n]);
       if (!inside) {
         const double f = in_class<T>(fill);
         ASSERT_TRUE(got == f || (std::isnan(got) && std::isnan(f))) << k;
       } else if constexpr (std::is_floating_point_v<T>) {
+        if (std::isnan(expected)) {
+          ASSERT_TRUE(std::isnan(got)) << k;
+          continue;
+        }
         ASSERT_NEAR(got, in_class<T>(expected), 1e-12 * scale) << k;
       } else {
         // Away from a half, the rounding is certain.
@@ -142,6 +158,114 @@ TEST(Remap, EveryThreadCountGivesTheSameBits) {
     kernels::remap(img.data(), {rows, cols, 3}, mu.data(), mv.data(), n, 7, threads, many.data());
     EXPECT_EQ(0, std::memcmp(one.data(), many.data(), one.size()));
   }
+}
+
+TEST(Remap, AnIdentityMapGivesTheImageBackBitForBit) {
+  const std::size_t rows = 5, cols = 6;
+  std::vector<double> mu(rows * cols), mv(rows * cols);
+  for (std::size_t j = 0; j < cols; ++j)
+    for (std::size_t i = 0; i < rows; ++i) mu[i + j * rows] = double(j), mv[i + j * rows] = double(i);
+  for (std::size_t channels : {1u, 2u, 3u, 4u}) {
+    std::vector<double> img(rows * cols * channels);
+    for (std::size_t k = 0; k < img.size(); ++k) img[k] = std::sin(double(k)) * 300;
+    img[0] = -0.0, img[img.size() - 1] = INFINITY, img[rows * cols - 1] = NAN;
+    std::vector<double> out(img.size());
+    kernels::remap(img.data(), {rows, cols, channels}, mu.data(), mv.data(), rows * cols, 7, 2,
+                   out.data());
+    EXPECT_EQ(0, std::memcmp(out.data(), img.data(), img.size() * sizeof(double)));
+    std::vector<std::uint8_t> bytes(img.size()), back(img.size());
+    for (std::size_t k = 0; k < img.size(); ++k) bytes[k] = std::uint8_t(k * 37);
+    std::vector<std::int32_t> index(rows * cols);
+    std::vector<std::uint16_t> fractions(2 * rows * cols);
+    kernels::plan_taps({rows, cols, 1}, mu.data(), mv.data(), rows * cols, 1, index.data(),
+                       fractions.data());
+    kernels::remap_planned(bytes.data(), {rows, cols, channels}, mu.data(), mv.data(),
+                           index.data(), fractions.data(), rows * cols, 7, 3, back.data());
+    EXPECT_EQ(bytes, back);
+  }
+}
+
+// The fixed-point blend of a plan against the exact rule over a dense,
+// random set of points, inside, at the edges and beyond: never more than one
+// grey level apart, and rarely apart at all.
+TEST(Remap, APlanIsWithinOneGreyLevelOfTheExactRule) {
+  const std::size_t rows = 31, cols = 47, n = 200000;
+  std::mt19937 random(9);
+  std::uniform_real_distribution<double> u_at(-1.5, cols + 0.5), v_at(-1.5, rows + 0.5);
+  std::uniform_int_distribution<int> level(0, 255);
+  std::vector<std::uint8_t> img(rows * cols * 3);
+  for (auto& x : img) x = std::uint8_t(level(random));
+  std::vector<double> mu(n), mv(n);
+  for (std::size_t k = 0; k < n; ++k) mu[k] = u_at(random), mv[k] = v_at(random);
+  mu[0] = NAN, mv[1] = NAN;
+  std::vector<std::int32_t> index(n);
+  std::vector<std::uint16_t> fractions(2 * n);
+  kernels::plan_taps({rows, cols, 3}, mu.data(), mv.data(), n, 4, index.data(), fractions.data());
+  std::vector<std::uint8_t> exact(3 * n), planned(3 * n);
+  kernels::remap(img.data(), {rows, cols, 3}, mu.data(), mv.data(), n, 200, 1, exact.data());
+  kernels::remap_planned(img.data(), {rows, cols, 3}, mu.data(), mv.data(), index.data(),
+                         fractions.data(), n, 200, 1, planned.data());
+  std::size_t differ = 0;
+  for (std::size_t k = 0; k < 3 * n; ++k) {
+    ASSERT_LE(std::abs(int(exact[k]) - int(planned[k])), 1) << k;
+    differ += exact[k] != planned[k];
+  }
+  EXPECT_LT(differ, 3 * n / 50);
+  EXPECT_EQ(planned[0], 200);
+  EXPECT_EQ(planned[1], 200);
+}
+
+// The fused rectification is the plan of its own map, for every class and
+// for 1, 2, 7 and all threads, to the byte; float and double are the exact
+// rule of the map.
+template <class T>
+void check_fused(double scale) {
+  const double numbers[9] = {0.9, -0.08, 0.015, 1e-3, 1e-3, 150, 150, 160, 120};
+  const auto camera = unified_sphere::parameters_from_numbers(numbers);
+  const std::size_t rows = 240, cols = 320;
+  std::vector<T> img(rows * cols * 3);
+  for (std::size_t k = 0; k < img.size(); ++k)
+    img[k] = static_cast<T>(scale * (0.5 + 0.5 * std::sin(0.01 * double(k) + double(k % 7))));
+  kernels::View view{kernels::Mode::cylindrical, {}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 150, 333};
+  const kernels::Matrix3 k{{{333 / (2 * M_PI), 0, 166}, {0, -60, 90}, {0, 0, 1}}};
+  ASSERT_TRUE(kernels::invert(k, view.k_inv));
+  const std::size_t n = view.rows * view.cols;
+  std::vector<double> mu(n), mv(n);
+  kernels::rectify_map(camera, unified_sphere::kDirect, view,
+                       kernels::Visibility::of(camera.k1, camera.k2, rows, cols), 1, mu.data(),
+                       mv.data());
+  std::vector<T> expected(3 * n), fused(3 * n);
+  if constexpr (std::is_same_v<T, std::uint8_t>) {
+    std::vector<std::int32_t> index(n);
+    std::vector<std::uint16_t> fractions(2 * n);
+    kernels::plan_taps({rows, cols, 3}, mu.data(), mv.data(), n, 1, index.data(), fractions.data());
+    kernels::remap_planned(img.data(), {rows, cols, 3}, mu.data(), mv.data(), index.data(),
+                           fractions.data(), n, 3, 1, expected.data());
+  } else {
+    kernels::remap(img.data(), {rows, cols, 3}, mu.data(), mv.data(), n, 3, 1, expected.data());
+  }
+  for (unsigned threads : {1u, 2u, 7u, 0u}) {
+    kernels::rectify(camera, unified_sphere::kDirect, view, img.data(), {rows, cols, 3}, 3.0,
+                     threads, fused.data());
+    EXPECT_EQ(0, std::memcmp(fused.data(), expected.data(), fused.size() * sizeof(T))) << threads;
+  }
+}
+
+TEST(Rectify, TheFusedViewIsThePlanOfItsMapForEveryThreadCount) {
+  check_fused<std::uint8_t>(255);
+  check_fused<std::uint16_t>(65535);
+  check_fused<float>(1);
+  check_fused<double>(1);
+}
+
+TEST(AvailableMemory, ReadOffTheSystemsText) {
+  EXPECT_EQ(kernels::mem_available_of("MemTotal: 100 kB\nMemFree: 5 kB\nMemAvailable:   2048 kB\n"),
+            std::size_t{2048} * 1024);
+  EXPECT_EQ(kernels::mem_available_of("MemTotal: 100 kB\n"), std::size_t(-1));
+  EXPECT_EQ(kernels::mem_available_of("MemAvailable: x kB\n"), std::size_t(-1));
+  EXPECT_TRUE(kernels::outputs_fit(1000, 2000));
+  EXPECT_FALSE(kernels::outputs_fit(1001, 2000));
+  EXPECT_GT(kernels::available_memory(), std::size_t{0});
 }
 
 }  // namespace

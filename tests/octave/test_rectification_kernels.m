@@ -119,23 +119,34 @@
 %! assert (seen_finite > 50000 && seen_nan > 20000);
 
 ## remap against the bilinear rule evaluated here, for each class and channel
-## count, at the border, with NaN maps, fill values and saturation.
+## count, at the border, with NaN maps, fill values and saturation: the four
+## neighbours blended, each outside the image taking the fill value (in the
+## image's class), a centre giving its pixel.
 %!function out = bilinear (img, mu, mv, fill, cls)
 %!  [rows, cols, channels] = size (img);
 %!  img = double (img);
+%!  fill = double (cast (fill, cls));
 %!  x0 = floor (mu);  y0 = floor (mv);
-%!  inside = x0 >= 0 & y0 >= 0 & x0 + 1 <= cols - 1 & y0 + 1 <= rows - 1;
-%!  x0(! inside) = 0;  y0(! inside) = 0;
 %!  a = mu - x0;  b = mv - y0;
+%!  reach = mu > -1 & mu < cols & mv > -1 & mv < rows;
 %!  out = zeros ([size(mu) channels]);
 %!  for c = 1:channels
 %!    I = img(:,:,c);
-%!    at = @(y, x) reshape (I(1 + y + rows * x), size (mu));
+%!    at = @(y, x) neighbour (I, y, x, fill);
 %!    o = ((1-a).*(1-b).*at(y0, x0) + a.*(1-b).*at(y0, x0+1)) + (1-a).*b.*at(y0+1, x0) + a.*b.*at(y0+1, x0+1);
-%!    o(! inside) = fill;
+%!    centre = a == 0 & b == 0;
+%!    corner = at(y0, x0);
+%!    o(centre) = corner(centre);
+%!    o(! reach) = fill;
 %!    out(:,:,c) = o;
 %!  endfor
 %!  out = cast (out, cls);      # rounds halves away from zero and saturates
+%!endfunction
+
+%!function value = neighbour (I, y, x, fill)
+%!  inside = y >= 0 & y < rows (I) & x >= 0 & x < columns (I);
+%!  value = repmat (fill, size (y));
+%!  value(inside) = I(1 + y(inside) + rows (I) * x(inside));
 %!endfunction
 
 %!test
@@ -162,8 +173,8 @@
 %!     endif
 %!   endfor
 %! endfor
-%! ## An image of one row or column has no blend of four pixels.
-%! assert (camera_kernels (id.remap, uint8 ([1 2 3]), 1, 0, 9, 1), uint8 (9));
+%! ## In an image of one row the row below is the fill value.
+%! assert (camera_kernels (id.remap, uint8 ([1 2 3]), [1 0.5], [0 0.25], 9, 1), uint8 ([2 3]));
 
 ## One thread and many give the same bytes.
 %!test
@@ -286,3 +297,130 @@
 %!   end_try_catch
 %! endfor
 %! assert (succeeded > 50);
+
+## An identity map gives the image back bit for bit, for every class and
+## channel count, its last row and column included, -0, Inf and NaN too.
+%!test
+%! [mu, mv] = meshgrid (0:8, 0:6);
+%! for cls = {"uint8", "uint16", "single", "double"}
+%!   for channels = [1 2 3 4]
+%!     img = cast (1000 * rand (7, 9, channels), cls{1});
+%!     if (isfloat (img))
+%!       img(1) = -0;  img(end) = Inf;  img(2, end, 1) = NaN;
+%!     endif
+%!     for threads = [1 3]
+%!       out = camera_kernels (id.remap, img, mu, mv, 5, threads);
+%!       assert (isequal (typecast (out(:), "uint8"), typecast (img(:), "uint8")), cls{1});
+%!       plan = cell (1, 2);
+%!       [plan{:}] = camera_kernels (id.plan, mu, mv, [7 9], threads);
+%!       out = camera_kernels (id.remap_plan, img, mu, mv, plan{:}, [7 9], 5, threads);
+%!       assert (isequal (typecast (out(:), "uint8"), typecast (img(:), "uint8")), cls{1});
+%!     endfor
+%!   endfor
+%! endfor
+%! ## Beyond the edge the image fades into the fill value.
+%! out = camera_kernels (id.remap, uint8 (200 * ones (4)), [3.5 -0.25 4 -1], [1 1 1 1], 0, 1);
+%! assert (out, uint8 ([100 150 0 0]));
+
+## A plan gives what the map gives: the same bits for single and double (and
+## uint16), within one grey level for uint8, and for every thread count;
+## the fused rectification gives the plan's image.
+%!test
+%! p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];
+%! K = [640/(2*pi) 0 319.5; 0 -80 150; 0 0 1];
+%! [c, r] = meshgrid (0:639, 0:479);
+%! base = cat (3, mod (3 * c + r, 256), mod (c .* r, 251), 128 + 100 * sin (c / 7) .* cos (r / 5));
+%! for mode = {"cylindrical", "perspective", "longlat", "stereographic"}
+%!   [mu, mv] = camera_kernels (id.map, mode{1}, K, [300 640], eye (3), p, 0, [480 640], 0);
+%!   [index, fractions] = camera_kernels (id.plan, mu, mv, [480 640], 0);
+%!   assert (class (index), "int32");  assert (size (index), size (mu));
+%!   assert (class (fractions), "uint16");  assert (size (fractions), [2 numel(mu)]);
+%!   for cls = {"uint8", "uint16", "single", "double"}
+%!     img = cast (base * {1, 250, 1 / 255, 1 / 255}{strcmp (cls{1}, {"uint8", "uint16", "single", "double"})}, cls{1});
+%!     direct = camera_kernels (id.remap, img, mu, mv, 7, 1);
+%!     planned = camera_kernels (id.remap_plan, img, mu, mv, index, fractions, [480 640], 7, 1);
+%!     fused = camera_kernels (id.rectify, img, mode{1}, K, [300 640], eye (3), p, 0, 7, 1);
+%!     if (strcmp (cls{1}, "uint8"))
+%!       d = abs (double (planned) - double (direct));
+%!       assert (max (d(:)) <= 1);
+%!       assert (nnz (d) < 0.01 * numel (d));
+%!     else
+%!       assert (isequal (typecast (planned(:), "uint8"), typecast (direct(:), "uint8")));
+%!     endif
+%!     assert (isequal (fused, planned));
+%!     for threads = [2 7 0]
+%!       assert (isequal (camera_kernels (id.remap_plan, img, mu, mv, index, fractions, [480 640], 7, threads), planned));
+%!       assert (isequal (camera_kernels (id.rectify, img, mode{1}, K, [300 640], eye (3), p, 0, 7, threads), planned));
+%!       assert (isequal (camera_kernels (id.remap, img, mu, mv, 7, threads), direct));
+%!     endfor
+%!   endfor
+%! endfor
+
+## A plan that was tampered with reads nothing outside the image.
+%!test
+%! img = uint8 (magic (6));
+%! [mu, mv] = meshgrid (linspace (-2, 7, 9), linspace (-2, 7, 8));
+%! [index, fractions] = camera_kernels (id.plan, mu, mv, [6 6], 1);
+%! for bad = {intmax("int32"), intmin("int32"), int32(-2), int32(29), int32(30), int32(35)}
+%!   out = camera_kernels (id.remap_plan, img, mu, mv, repmat (bad{1}, size (mu)), ...
+%!                         repmat (uint16 (65535), size (fractions)), [6 6], 3, 2);
+%!   assert (size (out), size (mu));
+%! endfor
+%! assert (isequal (camera_kernels (id.remap_plan, img, mu, mv, index, fractions, [6 6], 3, 2), ...
+%!                 camera_kernels (id.remap_plan, img, mu, mv, index, fractions, [6 6], 3, 1)));
+
+## The messages of the plan, the remap through it and the fused rectification.
+%!test
+%! p = [0.9 0 0 0 0 300 300 320 240];
+%! K = [100 0 50; 0 100 50; 0 0 1];
+%! u = ones (3, 4);  idx = zeros (3, 4, "int32");  fr = zeros (2, 12, "uint16");
+%! calls = {
+%!   {id.plan, u, u(1:2,:), [480 640], 1}, "Error in dimension of argument mv";
+%!   {id.plan, u, u, [480 0], 1}, "image_size must be [rows cols], two positive integers";
+%!   {id.plan, u, u, [1e5 1e5], 1}, "image_size must have at most 2^31 - 1 pixels for a plan";
+%!   {id.plan, u, u, [4 5], 1.5}, "Expecting a positive integer, or 0 for all cores, for argument threads";
+%!   {id.remap_plan, ones(4, 5), u, u, idx, fr, [5 4], 0, 1}, "img must be of the plan's image_size";
+%!   {id.remap_plan, ones(4, 5), u, u, idx(1:2,:), fr, [4 5], 0, 1}, "Error in dimension of argument index";
+%!   {id.remap_plan, ones(4, 5), u, u, idx, fr(:, 1:11), [4 5], 0, 1}, "Error in dimension of argument fractions";
+%!   {id.remap_plan, ones(4, 5), u, u, double(idx), fr, [4 5], 0, 1}, "Expecting a real array of class int32 for argument index";
+%!   {id.remap_plan, ones(4, 5), u, u, idx, double(fr), [4 5], 0, 1}, "Expecting a real array of class uint16 for argument fractions";
+%!   {id.rectify, ones(4, 5), "cylinder", K, [10 10], eye(3), p, 0, 0, 1}, "Unknown mode 'cylinder': expecting perspective, cylindrical, longlat or stereographic";
+%!   {id.rectify, ones(4, 5), "perspective", K, [10 10], 2 * eye(3), p, 0, 0, 1}, "R must be a rotation: R'*R within 1e-6 of the identity in every entry, det(R) > 0";
+%!   {id.rectify, ones(4, 5), "perspective", K, [0 10], eye(3), p, 0, 0, 1}, "out_size must be [rows cols], two positive integers";
+%!   {id.rectify, int8(ones(4, 5)), "perspective", K, [10 10], eye(3), p, 0, 0, 1}, "Expecting a real array of class uint8, uint16, single or double for argument img";
+%!   {id.rectify, ones(4, 5), "perspective", K, [1e6 1e6], eye(3), p, 0, 0, 1}, "Out of memory";
+%! };
+%! for k = 1:rows (calls)
+%!   try
+%!     out = cell (1, 1 + (calls{k,1}{1} == id.plan));
+%!     [out{:}] = camera_kernels (calls{k,1}{:});
+%!     error ("no error for call %d", k);
+%!   catch e
+%!     assert (e.message, ["camera_kernels: " calls{k,2}]);
+%!   end_try_catch
+%! endfor
+
+## Outputs that the machine has but cannot give now are refused before they
+## are made: a map of about nine tenths of the machine's memory passes the
+## check against the machine's size, but with the copy the host makes as the
+## call returns it can never fit in the memory available. Nothing of that
+## size is allocated.
+%!test
+%! text = fileread ("/proc/meminfo");
+%! total = 1024 * sscanf (text(strfind (text, "MemTotal:") + 9:end), "%f", 1);
+%! pixels = floor (0.9 * total / 16);
+%! side = ceil (sqrt (pixels));
+%! try
+%!   [u, v] = camera_kernels (id.map, "perspective", [300 0 320; 0 300 240; 0 0 1], ...
+%!                            [side side], eye (3), [0.9 0 0 0 0 300 300 320 240], 0, [480 640], 1);
+%!   error ("no error");
+%! catch e
+%!   assert (e.message, "camera_kernels: Out of memory");
+%! end_try_catch
+%! try
+%!   out = camera_kernels (id.rectify, zeros (4, 4, 2), "perspective", [300 0 320; 0 300 240; 0 0 1], ...
+%!                         [side side], eye (3), [0.9 0 0 0 0 300 300 320 240], 0, 0, 1);
+%!   error ("no error");
+%! catch e
+%!   assert (e.message, "camera_kernels: Out of memory");
+%! end_try_catch

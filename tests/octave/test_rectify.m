@@ -53,7 +53,7 @@
 %! endfor
 %! cellfun (@delete, cams);
 
-## The methods are the module's map and remap; rectify is remap of the map
+## The methods are the module's map and remap; rectify is remap with the plan
 ## made for the image's size; one thread and all give the same bytes.
 %!test
 %! cam = CataCamera (file);
@@ -79,8 +79,16 @@
 %! assert (nnz (isnan (cam.rectify_map (pano{:}, "ImageSize", [])))
 %!         < nnz (isnan (cam.rectify_map (pano{:}))));
 %! out = cam.rectify (img, "perspective", K, [240 320], R, "Fill", 9);
-%! assert (out, cam.remap (img, mu, mv, "Fill", 9));
-%! assert (out, camera_kernels (id.remap, img, mu, mv, 9, 1));
+%! plan = cam.rectify_plan ("perspective", K, [240 320], R);
+%! assert (isequaln (plan.mu, mu) && isequaln (plan.mv, mv) && isequal (plan.image_size, [480 640]));
+%! assert (out, cam.remap (img, plan, "Fill", 9));
+%! assert (out, camera_kernels (id.rectify, img, "perspective", K, [240 320], R, p, 0, 9, 1));
+%! ## uint8 through a plan: within one grey level of the exact rule.
+%! assert (max (abs (double (out(:)) - double (cam.remap (img, mu, mv, "Fill", 9)(:)))) <= 1);
+%! assert (cam.rectify (double (img), "perspective", K, [240 320], R, "Fill", 9), ...
+%!         cam.remap (double (img), mu, mv, "Fill", 9));
+%! oplan = omni.rectify_plan ("perspective", K, [240 320], R, "ImageSize", [480 640], "Threads", 3);
+%! assert (omni.rectify (img, "perspective", K, [240 320], R), omni.remap (img, oplan));
 %! assert (out, cam.rectify (img, "Perspective", K, [240 320], R, "fill", 9, "Threads", 1));
 %! [pano1, K1] = cam.panorama (img, "Threads", 1);
 %! [panoN, KN] = cam.panorama (img, "Threads", 8);
@@ -131,7 +139,7 @@
 %!   @() cam.panorama (img, "Width", 0), "Option Width must be a positive integer";
 %!   @() cam.perspective (img, "FieldOfView", 180), "Option FieldOfView must be an angle in degrees between 0 and 180";
 %!   @() cam.perspective (img, "Size", [0 3]), "Option Size must be [rows cols], two positive integers";
-%!   @() cam.remap (img, K, K, "Threads", -1), "Option Threads of remap must be a positive integer, or 0 or [] for all cores";
+%!   @() cam.remap (img, K, K, "Threads", -1), "Option Threads of remap must be a whole number from 1 to 2^53, or 0 or [] for all cores";
 %!   @() cam.remap (img, K, K, "Fill", [1 2]), "Option Fill of remap must be one real number";
 %!   @() cam.rectify (img, "fisheye", K, [4 4]), "camera_kernels: Unknown mode 'fisheye': expecting perspective, cylindrical, longlat or stereographic";
 %!   @() cam.rectify (img, 3, K, [4 4]), "rectify: the mode is one of perspective, cylindrical, longlat, stereographic";
@@ -139,6 +147,7 @@
 %!   @() cam.remap (true (4), K, K), "camera_kernels: Expecting a real array of class uint8, uint16, single or double for argument img";
 %!   @() omni.panorama (img), "OmniLines.panorama needs a single camera, not an array of 2";
 %! };
+%! warning ("off", "catadioptric:imageSize", "local");
 %! for k = 1:rows (calls)
 %!   try
 %!     calls{k,1} ();
@@ -163,6 +172,81 @@
 %!   assert (e.message, "CataCamera.perspective: the camera was deleted");
 %! end_try_catch
 %! delete (omni);
+
+## Options are checked where they are given, with their names: a size, a
+## width or a height that is no positive integer, text for a number, a
+## thread count beyond any whole number, an empty image.
+%!test
+%! cam = CataCamera (file);
+%! img = zeros (480, 640, "uint8");
+%! calls = {
+%!   @() cam.perspective (img, "Size", [Inf 5]), "Option Size must be [rows cols], two positive integers";
+%!   @() cam.perspective (img, "Size", "ab"), "Option Size must be [rows cols], two positive integers";
+%!   @() cam.perspective (img, "FieldOfView", "a"), "Option FieldOfView must be an angle in degrees between 0 and 180";
+%!   @() cam.panorama (img, "Width", Inf), "Option Width must be a positive integer";
+%!   @() cam.panorama (img, "Width", "a"), "Option Width must be a positive integer";
+%!   @() cam.panorama (img, "Height", Inf), "Option Height must be an integer of at least 2";
+%!   @() cam.panorama (img, "Height", "ab"), "Option Height must be an integer of at least 2";
+%!   @() cam.panorama (img, "Elevation", "ab"), "Option Elevation must be [lo hi] in degrees, -90 < lo < hi < 90";
+%!   @() cam.panorama (img, "Threads", 1e300), "Option Threads of panorama must be a whole number from 1 to 2^53, or 0 or [] for all cores";
+%!   @() cam.perspective (img, "Threads", Inf), "Option Threads of perspective must be a whole number from 1 to 2^53, or 0 or [] for all cores";
+%!   @() cam.rectify_map ("perspective", eye (3), [4 4], "ImageSize", [Inf 3]), "Option ImageSize of rectify_map must be [rows cols], two positive integers, or []";
+%!   @() cam.rectify_plan ("perspective", eye (3), [4 4], "ImageSize", "ab"), "Option ImageSize of rectify_plan must be [rows cols], two positive integers, or []";
+%!   @() cam.rectify_plan ("perspective", eye (3), [4 4], "ImageSize", []), "rectify_plan needs the images' size: option ImageSize, [rows cols]";
+%!   @() cam.panorama (img, "Rotation", "Fill"), "panorama: the rotation R must be a real 3 x 3 matrix";
+%!   @() cam.panorama (uint8 ([])), "panorama: img is empty";
+%!   @() cam.perspective (zeros (0, 5)), "perspective: img is empty";
+%!   @() cam.rectify ([], "perspective", eye (3), [4 4]), "rectify: img is empty";
+%!   @() cam.remap (img, struct ("mu", 1)), "remap: the plan must be a struct of rectify_plan (fields mu, mv, index, fractions, image_size)";
+%!   @() cam.remap (img), "remap takes img and a plan, or img, mu and mv";
+%!   @() cam.remap (img(1:10,:), cam.rectify_plan ("perspective", eye (3), [4 4])), "remap: img is 10 x 640, the plan was made for images of 480 x 640";
+%! };
+%! ids = {"catadioptric:options", "catadioptric:arguments", "catadioptric:imageSize"};
+%! for k = 1:rows (calls)
+%!   try
+%!     calls{k,1} ();
+%!     error ("no error for call %d", k);
+%!   catch e
+%!     assert (e.message, calls{k,2});
+%!     assert (any (strcmp (e.identifier, ids)), e.identifier);
+%!   end_try_catch
+%! endfor
+%! ## A plan for OmniLines, which knows no image size, needs one.
+%! omni = OmniLines (num2cell (p){:});
+%! try
+%!   omni.rectify_plan ("perspective", eye (3), [4 4]);
+%!   error ("no error");
+%! catch e
+%!   assert (e.identifier, "catadioptric:options");
+%! end_try_catch
+%! delete (cam);  delete (omni);
+
+## An image whose size is not the camera's is rectified with a warning;
+## OmniLines, which knows no image size, says nothing.
+%!test
+%! cam = CataCamera (file);
+%! omni = OmniLines (num2cell (p){:});
+%! small = zeros (240, 320, 3, "uint8");
+%! K = [100 0 50; 0 100 50; 0 0 1];
+%! views = {@(c) c.perspective (small), @(c) c.panorama (small, "Width", 64), ...
+%!          @(c) c.rectify (small, "perspective", K, [20 30])};
+%! for k = 1:numel (views)
+%!   lastwarn ("");
+%!   views{k} (cam);
+%!   [msg, wid] = lastwarn ();
+%!   assert (wid, "catadioptric:imageSize");
+%!   assert (! isempty (strfind (msg, "img is 240 x 320, the camera's images are 480 x 640")), msg);
+%!   lastwarn ("");
+%!   views{k} (omni);
+%!   [~, wid] = lastwarn ();
+%!   assert (wid, "");
+%! endfor
+%! lastwarn ("");
+%! cam.perspective (zeros (480, 640, "uint8"));
+%! cam.panorama (zeros (480, 640, 3), "Width", 64);
+%! [~, wid] = lastwarn ();
+%! assert (wid, "");
+%! delete (cam);  delete (omni);
 
 ## The example behind make demo's figure of rectified views: the time per
 ## output pixel of each view, and a real PNG of the four images.
