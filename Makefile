@@ -55,6 +55,8 @@ demo: user-deps
 	octave-cli --no-gui --norc --quiet --no-history --eval \
 	  "warning ('off', 'Octave:shadowed-function'); addpath ('examples'); \
 	   fprintf ('Rectified views written to %s\n', rectified_views ('build/demo'))"
+	cd build/demo && octave-cli --no-gui --norc --quiet --no-history --eval \
+	  "warning ('off', 'Octave:shadowed-function'); addpath ('../../examples'); stereo_rig (pwd ());"
 
 # The Octave package tarball, for pkg install.
 .PHONY: package

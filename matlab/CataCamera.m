@@ -183,6 +183,26 @@ classdef CataCamera < UnifiedSphereCamera
 %   Bad options raise catadioptric:options, an array of cameras or a deleted
 %   one catadioptric:arguments; the module's own messages name it.
 %
+%   Other tools' camera files (module camera_files; help of each method):
+%     cam = CataCamera.read_opencv (file, ...)     OpenCV's omnidir YAML, XML or JSON
+%     cam.write_opencv (file)
+%     cam = CataCamera.read_kalibr (file, name, ...)   Kalibr's camchain, omni + radtan
+%     cam.write_kalibr (file, name)
+%   A bad file is an error catadioptric:import, a file that cannot be
+%   written catadioptric:export.
+%
+%   Stereo rigs of two cameras, X2 = R * X1 + t (help of each method):
+%     [R1, R2] = CataCamera.stereo_rectify (R, t)
+%                      the view rotations of a rectified pair: one Knew and
+%                      out_size in cam1.rectify (img1, mode, Knew, out_size,
+%                      R1) and cam2.rectify (..., R2) put every scene point
+%                      on the same row of both views
+%     [P, err] = CataCamera.triangulate (cam1, cam2, R, t, uv1, uv2)
+%                      N x 3 points in camera 1's frame from N x 2 pixels of
+%                      each camera, err their reprojection errors (N x 2)
+%   Cameras are CataCamera or OmniLines; bad arguments are errors
+%   catadioptric:arguments.
+%
 %   Example:
 %       cam = CataCamera ('calib.dat');
 %       [u, v] = meshgrid (0:639, 0:479);
