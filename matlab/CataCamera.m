@@ -151,8 +151,11 @@ classdef CataCamera < UnifiedSphereCamera
 %                      the source pixel (u, v) of every pixel of a view,
 %                      NaN where the view's direction has no image
 %     out = cam.remap (img, mu, mv, ...)  img sampled at a map, bilinearly
+%     plan = cam.rectify_plan (mode, Knew, out_size, R, ...)
+%                      the map prepared once for many frames of one size
+%     out = cam.remap (img, plan, ...)    a frame through the plan
 %     out = cam.rectify (img, mode, Knew, out_size, R, ...)
-%                      the view of img: remap of the map made for img's size
+%                      the view of img, found and sampled in one pass
 %     [out, Knew] = cam.panorama (img, ...)    cylindrical, 360 degrees wide
 %     [out, Knew] = cam.perspective (img, ...) a pinhole view
 %   mode is 'perspective', 'cylindrical' (around the mirror's axis z),
@@ -162,11 +165,15 @@ classdef CataCamera < UnifiedSphereCamera
 %   R \ t, t the mode's direction of Knew \ [j; i; 1] (help camera_kernels).
 %   Images are rows x cols x channels of class uint8, uint16, single or
 %   double and keep their class; integers round and saturate.  The source
-%   pixel (u, v) is the blend of its four neighbours when all four are in
-%   the image, else the fill value.  Name-value options, names in any case:
-%     'ImageSize'    rectify_map: the source image's [rows cols]; pixels
-%                    outside it are NaN (default [height width] of the
-%                    calibration file; [] looks at no image's edges)
+%   pixel (u, v) is the blend of its four neighbours, a neighbour outside
+%   the image taking the fill value (OpenCV's constant border): an identity
+%   map gives the image back bit for bit.  Through a plan, uint8 images
+%   blend in fixed point, within one grey level of that blend; every other
+%   class gives its bits.  Name-value options, names in any case:
+%     'ImageSize'    rectify_map, rectify_plan: the source image's [rows
+%                    cols]; pixels outside it are NaN (default [height
+%                    width] of the calibration file; [] looks at no
+%                    image's edges, which a plan needs)
 %     'Fill'         remap, rectify, panorama, perspective: the value where
 %                    there is no image (default 0)
 %     'Threads'      every one: how many threads, 0 or [] for all cores
@@ -501,7 +508,7 @@ classdef CataCamera < UnifiedSphereCamera
     function [R1, R2] = stereo_rectify (varargin)
       % [R1, R2] = CataCamera.stereo_rectify (R, t): the rotations of the
       % rectified views of a rig of two cameras, X2 = R * X1 + t (camera 2's
-      % pose in camera 1's frame, as calibrate_stereo and OpenCV's omnidir
+      % pose in camera 1's frame, as OpenCV's omnidir
       % stereo functions give it), for rectify_map, rectify and remap:
       %   cam1.rectify (img1, 'longlat', Knew, out_size, R1)
       %   cam2.rectify (img2, 'longlat', Knew, out_size, R2)

@@ -286,12 +286,39 @@ classdef UnifiedSphereCamera < handle
     end
 
     function [out, Knew] = panorama (obj, img, varargin)
-      % [out, Knew] = cam.panorama (img, 'Width', w, 'Elevation', [lo hi], ...)
+      % [out, Knew] = cam.panorama (img, ...): a cylindrical panorama of img
+      % around the mirror's axis z, 360 degrees of azimuth across its width,
+      % each pixel's source found and sampled in one pass.  out is Height x
+      % Width x img's channels, of img's class; Knew is the view's camera
+      % matrix (mode 'cylindrical'), which rectify_map, rectify_plan and
+      % rectify take to make the same view again.  Options, names in any case:
+      %   'Width'      columns for the full azimuth; column j (from 0) at
+      %                360*(j + 0.5)/Width - 180 degrees (default: twice
+      %                img's columns)
+      %   'Elevation'  [lo hi] degrees above the plane z = 0 towards the
+      %                mirror's axis, -90 < lo < hi < 90, hi on the top row
+      %                (default [-30 60])
+      %   'Height'     rows, at least 2 (default: square pixels at elevation 0)
+      %   'Rotation'   R: output pixels look along R \ t (default eye (3))
+      %   'Fill'       the value where there is no image (default 0)
+      %   'Threads'    how many threads, 0 or [] for all cores (the default);
+      %                the result does not depend on it
+      % Knew = [fx 0 Width/2 - 0.5; 0 fy -fy*tand(hi); 0 0 1] with
+      % fx = Width/(2*pi) and fy = -(Height - 1)/(tand(hi) - tand(lo)).  Bad
+      % options are errors catadioptric:options; an image of another size
+      % than the camera's draws the warning catadioptric:imageSize.
       [out, Knew] = camera_panorama (obj, img, varargin);
     end
 
     function [out, Knew] = perspective (obj, img, varargin)
-      % [out, Knew] = cam.perspective (img, 'FieldOfView', deg, 'Size', [rows cols], ...)
+      % [out, Knew] = cam.perspective (img, ...): a pinhole view of img along
+      % the camera's axis z (or R \ z), found and sampled in one pass; Knew
+      % is its camera matrix (mode 'perspective').  Options, names in any
+      % case: 'FieldOfView' degrees across the columns (default 90), 'Size'
+      % [rows cols] (default img's), 'Rotation' R (default eye (3)), 'Fill'
+      % (default 0), 'Threads' (0 or [] for all cores, the default).  Bad
+      % options are errors catadioptric:options; an image of another size
+      % than the camera's draws the warning catadioptric:imageSize.
       [out, Knew] = camera_perspective (obj, img, varargin);
     end
   end

@@ -14,7 +14,7 @@ function plan = camera_rectify_plan (cam, mode, Knew, out_size, args)
   end
   [mu, mv] = view_map (cam, 'rectify_plan', mode, Knew, out_size, R, sz, opt.Threads);
   id = UnifiedSphereCamera.FunctionIDs.camera_kernels;
-  [index, fractions] = camera_kernels (id.plan, mu, mv, double (sz), opt.Threads);
+  [index, fractions] = module_call ('catadioptric:arguments', @camera_kernels, id.plan, mu, mv, double (sz), opt.Threads);
   plan = struct ('mu', mu, 'mv', mv, 'index', index, 'fractions', fractions, ...
                  'image_size', double (sz(:).'));
 end

@@ -16,7 +16,7 @@ function out = camera_remap (img, args)
       error ('catadioptric:imageSize', 'remap: img is %d x %d, the plan was made for images of %d x %d', ...
              size (img, 1), size (img, 2), plan.image_size(1), plan.image_size(2));
     end
-    out = camera_kernels (id.remap_plan, img, plan.mu, plan.mv, plan.index, plan.fractions, ...
+    out = module_call ('catadioptric:arguments', @camera_kernels, id.remap_plan, img, plan.mu, plan.mv, plan.index, plan.fractions, ...
                           plan.image_size, opt.Fill, opt.Threads);
     return;
   end
@@ -24,7 +24,8 @@ function out = camera_remap (img, args)
     error ('catadioptric:arguments', 'remap takes img and a plan, or img, mu and mv');
   end
   [~, opt] = view_options ('remap', args(2:end), struct ('Fill', 0, 'Threads', 0), false);
-  out = camera_kernels (id.remap, img, map, args{1}, opt.Fill, opt.Threads);
+  out = module_call ('catadioptric:arguments', @camera_kernels, id.remap, img, map, args{1}, ...
+                    opt.Fill, opt.Threads);
 end
 
 function plan = checked_plan (plan)

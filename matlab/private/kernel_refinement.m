@@ -12,5 +12,6 @@ function refine = kernel_refinement (parameters, mirrored, id)
 
   mirrored = double (mirrored);
   refine = @(u, v, form, tolerance, max_steps) ...
-      camera_kernels (id, parameters{:}, mirrored, form, u, v, tolerance, max_steps, 0);
+      module_call ('catadioptric:arguments', @camera_kernels, id, parameters{:}, mirrored, ...
+                   form, u, v, tolerance, max_steps, 0);
 end

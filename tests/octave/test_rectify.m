@@ -154,9 +154,9 @@
 %!     error ("no error for call %d", k);
 %!   catch e
 %!     assert (e.message, calls{k,2});
-%!     ## The classes' own errors carry identifiers, the module's its name.
+%!     ## Every error carries an identifier; the module's keep its text.
 %!     if (strncmp (e.message, "camera_kernels: ", 16))
-%!       assert (e.identifier, "");
+%!       assert (e.identifier, "catadioptric:arguments");
 %!     elseif (strncmp (e.message, "Option", 6) || strncmp (e.message, "Unknown option", 14))
 %!       assert (e.identifier, "catadioptric:options");
 %!     else
