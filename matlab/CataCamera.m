@@ -173,7 +173,7 @@ classdef CataCamera < UnifiedSphereCamera
 %     'ImageSize'    rectify_map, rectify_plan: the source image's [rows
 %                    cols]; pixels outside it are NaN (default [height
 %                    width] of the calibration file; [] looks at no
-%                    image's edges, which a plan needs)
+%                    image's edges; a plan needs a size)
 %     'Fill'         remap, rectify, panorama, perspective: the value where
 %                    there is no image (default 0)
 %     'Threads'      every one: how many threads, 0 or [] for all cores
