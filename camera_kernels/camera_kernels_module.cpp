@@ -149,16 +149,26 @@ void map(const char* mode_name, block<double> Knew, block<double> out_size, bloc
 
 using image_classes = array_view<std::uint8_t, std::uint16_t, float, double>;
 
-void remap(const image_classes& img, const array_view<double>& mu, const array_view<double>& mv,
-           double fill, double threads, array_results& out) {
-  if (!mv.same_size(mu)) shape_error("mv");
-  const unsigned workers = thread_count(threads);
+// Calls sample(source, size, result) with img's pixels and the output of
+// mu's size and img's channels, in img's class, made once it fits.
+template <class Sample>
+void sampled(const image_classes& img, const array_view<double>& mu, array_results& out,
+             Sample sample) {
   const kernels::ImageSize size{img.size(0), img.size(1), img.size(2)};
   img.visit([&](const auto* source) {
     using T = std::remove_const_t<std::remove_pointer_t<decltype(source)>>;
     refuse_beyond_available(static_cast<double>(mu.count()) * static_cast<double>(size.channels),
                             sizeof(T));
     T* result = out.make<T>({mu.size(0), mu.size(1), size.channels});
+    sample(source, size, result);
+  });
+}
+
+void remap(const image_classes& img, const array_view<double>& mu, const array_view<double>& mv,
+           double fill, double threads, array_results& out) {
+  if (!mv.same_size(mu)) shape_error("mv");
+  const unsigned workers = thread_count(threads);
+  sampled(img, mu, out, [&](const auto* source, const kernels::ImageSize& size, auto* result) {
     kernels::remap(source, size, mu.data(), mv.data(), mu.count(), fill, workers, result);
   });
 }
@@ -208,12 +218,8 @@ void remap_plan(const image_classes& img, const array_view<double>& mu,
   if (img.size(0) != planned.rows || img.size(1) != planned.cols)
     fail("img must be of the plan's image_size");
   const unsigned workers = thread_count(threads);
-  const kernels::ImageSize size{img.size(0), img.size(1), img.size(2)};
-  img.visit([&](const auto* source) {
+  sampled(img, mu, out, [&](const auto* source, const kernels::ImageSize& size, auto* result) {
     using T = std::remove_const_t<std::remove_pointer_t<decltype(source)>>;
-    refuse_beyond_available(static_cast<double>(mu.count()) * static_cast<double>(size.channels),
-                            sizeof(T));
-    T* result = out.make<T>({mu.size(0), mu.size(1), size.channels});
     if constexpr (std::is_same_v<T, std::uint8_t>)
       kernels::remap_planned(source, size, mu.data(), mv.data(), index.data(), fractions.data(),
                              mu.count(), fill, workers, result);

@@ -62,17 +62,14 @@ function [fixed, initial, robust, verbose, quiet] = calibration_options (options
           initial(at) = double (x);
         end
       case {'robust', 'verbose', 'quiet'}
-        if (~isscalar (value) || ~(islogical (value) || isnumeric (value)) ...
-            || ~(value == 0 || value == 1))
-          error (id, 'Option %s of CataCamera.calibrate must be true or false', name);
-        end
+        flag = flag_option (id, 'CataCamera.calibrate', name, value);
         switch (lower (name))
           case 'robust'
-            robust = logical (value);
+            robust = flag;
           case 'verbose'
-            verbose = logical (value);
+            verbose = flag;
           otherwise
-            quiet = logical (value);
+            quiet = flag;
         end
       otherwise
         error (id, ['Unknown option ''%s'' of CataCamera.calibrate; the options are ' ...

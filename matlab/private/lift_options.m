@@ -20,11 +20,7 @@ function [refine, tolerance, max_steps] = lift_options (method, options)
     value = options{k+1};
     switch (lower (name))
       case 'refine'
-        if (~isscalar (value) || ~(islogical (value) || isnumeric (value)) ...
-            || ~(value == 0 || value == 1))
-          error ('catadioptric:options', 'Option Refine of %s must be true or false', method);
-        end
-        refine = logical (value);
+        refine = flag_option ('catadioptric:options', method, 'Refine', value);
       case 'tolerance'
         if (~isscalar (value) || ~isreal (value) || ~isnumeric (value) ...
             || ~(value > 0) || ~isfinite (value))

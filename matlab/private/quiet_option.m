@@ -16,10 +16,6 @@ function quiet = quiet_option (method, options)
     if (~strcmpi (name, 'Quiet'))
       error ('catadioptric:options', 'Unknown option ''%s'' of %s; it takes Quiet', name, method);
     end
-    if (~isscalar (value) || ~(islogical (value) || isnumeric (value)) ...
-        || ~(value == 0 || value == 1))
-      error ('catadioptric:options', 'Option Quiet of %s must be true or false', method);
-    end
-    quiet = logical (value);
+    quiet = flag_option ('catadioptric:options', method, 'Quiet', value);
   end
 end
