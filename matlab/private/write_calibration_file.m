@@ -122,16 +122,29 @@ function written (file, values, method)
     problem = read_back (temporary, values);
   end
   if (isempty (problem))
-    [moved, message] = movefile (temporary, file, 'f');
-    if (~moved)
-      problem = sprintf ('the new file could not replace it (%s)', strtrim (message));
-    end
+    problem = replaced (temporary, file);
   end
   if (~isempty (problem))
     if (exist (temporary, 'file') == 2)
       delete (temporary);
     end
     refuse (method, 'cannot write the file ''%s'': %s; it is left as it was', file, problem);
+  end
+end
+
+% Moves TEMPORARY over FILE in one step; what went wrong, or ''.  Octave's
+% movefile hands the names to a shell, where a name holding $(...) or a
+% quote would run as a command: Octave renames with the system call itself.
+function problem = replaced (temporary, file)
+  problem = '';
+  if (exist ('OCTAVE_VERSION', 'builtin') ~= 0)
+    [status, message] = rename (temporary, file);
+    moved = status == 0;
+  else
+    [moved, message] = movefile (temporary, file, 'f');
+  end
+  if (~moved)
+    problem = sprintf ('the new file could not replace it (%s)', strtrim (message));
   end
 end
 

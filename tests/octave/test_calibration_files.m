@@ -268,3 +268,27 @@
 %! end_try_catch
 %! confirm_recursive_rmdir (false, "local");
 %! rmdir (folder, "s");
+
+## A file name is a name, never a command: quotes, $(...) and back quotes
+## in it are written as they stand, and nothing runs.
+%!test
+%! folder = tempname ();
+%! mkdir (folder);
+%! here = pwd ();
+%! unwind_protect
+%!   cd (folder);
+%!   for name = {"cam $(touch ran).dat", "cam `touch ran`.dat", "cam\" $(touch ran) '.dat"}
+%!     file = fullfile (folder, name{1});
+%!     CataCamera.write_calibration (file, setfield (s, "image_size", [480 640]));
+%!     assert (listed (folder), name);
+%!     assert (file_values (file)(1:11), [p(1:5) 0 p(6:9) 0]);
+%!     CataCamera.write_calibration (file, setfield (s, "image_size", [240 320]));
+%!     assert (file_values (file)(12:15), [0 0 320 240]);
+%!     assert (listed (folder), name);
+%!     delete (file);
+%!   endfor
+%! unwind_protect_cleanup
+%!   cd (here);
+%!   confirm_recursive_rmdir (false, "local");
+%!   rmdir (folder, "s");
+%! end_unwind_protect
