@@ -66,9 +66,12 @@ std::vector<cv::Point2d> find_charuco(const cv::Mat& grey, const cv::Ptr<ar::Cha
   std::vector<cv::Point2f> corners;
   std::vector<int> ids;
   ar::interpolateCornersCharuco(marker_corners, marker_ids, bytes, board, corners, ids);
-  // OpenCV's own refinement leaves its corners half a pixel off: they are
-  // refined again here, from where it put them.
-  refine_points(grey, corners);
+  // OpenCV 4.6 leaves its corners half a pixel off along u and v (its
+  // refinement counts pixels from their corners): moved back, then refined
+  // again in windows that stay clear of the markers beside each corner.
+  for (cv::Point2f& p : corners) p -= cv::Point2f(0.5f, 0.5f);
+  const double margin = 0.5 * (1.0 - board->getMarkerLength() / board->getSquareLength());
+  refine_points(grey, corners, 0.9 * margin);
   for (std::size_t k = 0; k < ids.size(); ++k)
     if (ids[k] >= 0 && static_cast<std::size_t>(ids[k]) < out.size())
       out[static_cast<std::size_t>(ids[k])] = cv::Point2d(corners[k].x, corners[k].y);
