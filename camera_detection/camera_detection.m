@@ -17,8 +17,8 @@ function varargout = camera_detection (varargin)
 %    3  charuco_image  squares_x, squares_y, square, marker,      img
 %                      dictionary, pixels_per_square
 %
-%   images: a stack rows x cols x channels x views, 1 (grey) or 3 (RGB)
-%   channels, of class uint8, uint16, single or double; each view is made
+%   images: a stack rows x cols x channels x views (at least 32 x 32),
+%   1 (grey) or 3 (RGB) channels, of class uint8, uint16, single or double; each view is made
 %   grey (luminance weights 0.299, 0.587, 0.114) and stretched to its own
 %   range, so any range of values works.  points: N x 2 x views, the
 %   corners in pixels counted from 0 at the first pixel's centre, a row of
@@ -82,5 +82,7 @@ end
 
 %!error <unknown dictionary 'DICT_9X9_1'>
 %! camera_detection (UnifiedSphereCamera.FunctionIDs.camera_detection.charuco_board, 5, 4, 1, 0.7, 'DICT_9X9_1');
+%!error <images must have at least 32 rows and 32 columns>
+%! [p, f, s] = camera_detection (UnifiedSphereCamera.FunctionIDs.camera_detection.checkerboard, uint8 (ones (31, 40)), 4, 3, 1);
 %!error <has 50 markers, the board needs 60>
 %! camera_detection (UnifiedSphereCamera.FunctionIDs.camera_detection.charuco_board, 12, 10, 1, 0.7, 'DICT_4X4_50');

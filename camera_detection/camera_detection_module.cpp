@@ -56,7 +56,9 @@ unsigned thread_count(double threads) {
 detection::Stack stack_of(const image_classes& images) {
   const detection::Stack s{images.size(0), images.size(1), images.size(2), images.size(3)};
   if (s.channels != 1 && s.channels != 3) fail("images must have 1 or 3 channels");
-  if (s.rows == 0 || s.cols == 0) fail("images must not be empty");
+  // OpenCV's detectors assert on smaller images, on threads of their own
+  // where nothing can catch it.
+  if (s.rows < 32 || s.cols < 32) fail("images must have at least 32 rows and 32 columns");
   if (s.rows > 1000000 || s.cols > 1000000) fail("images must have at most 1000000 rows and columns");
   return s;
 }

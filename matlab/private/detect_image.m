@@ -3,7 +3,7 @@ function img = detect_image (source, name)
 %
 % One view for module camera_detection: SOURCE read with imread when it is
 % a file name (an unreadable file gives [] and a warning that names it),
-% then checked: real, not empty, rows x cols with 1 or 3 channels (a fourth,
+% then checked: real, at least 32 x 32, rows x cols with 1 or 3 channels (a fourth,
 % alpha, is dropped).  Classes other than uint8, uint16, single and double
 % become double; the module stretches each view to its own range.
 
@@ -27,6 +27,10 @@ function img = detect_image (source, name)
   end
   if (isempty (img))
     error ('catadioptric:detect:image', 'CataCamera.detect_board: %s is empty', name);
+  end
+  if (size (img, 1) < 32 || size (img, 2) < 32)
+    error ('catadioptric:detect:image', ...
+           'CataCamera.detect_board: %s is smaller than 32 x 32 pixels', name);
   end
   if (ndims (img) > 3 || ~any (size (img, 3) == [1 3 4]))
     error ('catadioptric:detect:image', ...

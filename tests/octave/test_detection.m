@@ -171,7 +171,10 @@
 %!          {zeros(0, 5), board}, "catadioptric:detect:image";
 %!          {img(:, :, [1 1]), board}, "catadioptric:detect:image";
 %!          {{}, board}, "catadioptric:detect:noImages";
-%!          {{img, 3}, board}, "catadioptric:detect:images";
+%!          {{img, 3}, board}, "catadioptric:detect:image";
+%!          {img(1:31, :), board}, "catadioptric:detect:image";
+%!          {{img, {img}}, board}, "catadioptric:detect:images";
+%!          {@sin, board}, "catadioptric:detect:images";
 %!          {img, struct("kind", "dots")}, "catadioptric:detect:board";
 %!          {img, board, "Threads", -1}, "catadioptric:detect:options";
 %!          {img, board, "Speed", 1}, "catadioptric:detect:options"};
