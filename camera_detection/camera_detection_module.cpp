@@ -135,9 +135,11 @@ void charuco_image(double squares_x, double squares_y, double square, double mar
   const auto board = charuco_of(squares_x, squares_y, square, marker, dictionary);
   const int pixels = count_of(pixels_per_square, 8, "pixels_per_square");
   if (pixels > 1000) fail("Expecting at most 1000 for argument pixels_per_square");
+  const cv::Size squares = board->getChessboardSize();
+  if (static_cast<double>(squares.width) * squares.height * pixels * pixels > 1e8)
+    fail("charuco_image: more than 1e8 pixels asked for");
   cv::Mat img;
-  board->draw(cv::Size(pixels * board->getChessboardSize().width,
-                       pixels * board->getChessboardSize().height), img, 0, 1);
+  board->draw(cv::Size(pixels * squares.width, pixels * squares.height), img, 0, 1);
   const std::size_t rows = static_cast<std::size_t>(img.rows), cols = static_cast<std::size_t>(img.cols);
   std::uint8_t* data = out.make<std::uint8_t>({rows, cols});
   for (std::size_t c = 0; c < cols; ++c)

@@ -122,12 +122,15 @@ std::vector<cv::Point2d> find_checkerboard(const cv::Mat& grey, int cols, int ro
   const cv::Mat bytes = bytes_of(grey);
   const cv::Size pattern(cols, rows);
   std::vector<cv::Point2f> grid;
-  bool found = cv::findChessboardCornersSB(bytes, pattern, grid,
-                                           cv::CALIB_CB_EXHAUSTIVE | cv::CALIB_CB_ACCURACY);
+  // The sector-based detector first, the classic one where it fails (its
+  // exhaustive search costs seconds a view and found no more on bent
+  // boards).
+  bool found = cv::findChessboardCornersSB(bytes, pattern, grid, cv::CALIB_CB_ACCURACY);
   if (!found) {
     grid.clear();
     found = cv::findChessboardCorners(bytes, pattern, grid,
-                                      cv::CALIB_CB_ADAPTIVE_THRESH | cv::CALIB_CB_NORMALIZE_IMAGE);
+                                      cv::CALIB_CB_ADAPTIVE_THRESH | cv::CALIB_CB_NORMALIZE_IMAGE |
+                                          cv::CALIB_CB_FAST_CHECK);
   }
   if (!found) return {};
   refine_corners(grey, grid, cols, rows);
