@@ -104,17 +104,39 @@
 %! end_unwind_protect
 
 %!test
-%! ## A board the same when turned by 180 degrees (8 x 6: cols + rows even):
-%! ## turned or not, corner 0 is the candidate with the smaller u + v.
-%! sym = CataCamera.checkerboard ([8 6], 0.03);
-%! for turn = [0 pi]
-%!   [R, t] = board_pose (sym, 30, 200, 0.3, [0 0 turn]);
-%!   [img, truth] = render_board (cam, sym, R, t, [800 800], 0.8, 2, 90, 1);
-%!   p = CataCamera.detect_board (img, sym);
-%!   if (sum (truth(1, :)) > sum (truth(end, :)))
-%!     truth = flipud (truth);
+%! ## The image turned by 90, 180 and 270 degrees (the camera rolled): the
+%! ## same corners, turned, with the same labels.
+%! p = CataCamera.detect_board (imgs{3}, board);
+%! for k = 1:3
+%!   q = CataCamera.detect_board (rot90 (imgs{3}, k), board);
+%!   turned = p{1};
+%!   for j = 1:k
+%!     turned = [turned(:, 2), 799 - turned(:, 1)];
+%!   endfor
+%!   assert (q{1}, turned, 0.05);
+%! endfor
+
+%!test
+%! ## Boards that look the same turned by 180 degrees (8 x 6: cols + rows
+%! ## even) or by 90 (6 x 6): turned or not, corner 0 is the candidate
+%! ## with the smallest u + v.
+%! for sizes = [8 6; 6 6]'
+%!   sym = CataCamera.checkerboard (sizes', 0.03);
+%!   g = reshape (1:prod (sizes), sizes(1), sizes(2));
+%!   if (sizes(1) == sizes(2))
+%!     candidates = {g, rot90(g, 1), rot90(g, 2), rot90(g, 3)};
+%!   else
+%!     candidates = {g, rot90(g, 2)};
 %!   endif
-%!   assert (max (sqrt (sum ((p{1} - truth) .^ 2, 2))) < 0.5);
+%!   for turn = [0 pi / 2 pi]
+%!     [R, t] = board_pose (sym, 30, 200, 0.3, [0 0 turn]);
+%!     [img, truth] = render_board (cam, sym, R, t, [800 800], 0.8, 2, 90, 1);
+%!     firsts = cellfun (@(c) sum (truth(c(1), :)), candidates);
+%!     [~, best] = min (firsts);
+%!     expected = truth(candidates{best}(:), :);
+%!     p = CataCamera.detect_board (img, sym);
+%!     assert (max (sqrt (sum ((p{1} - expected) .^ 2, 2))) < 0.5);
+%!   endfor
 %! endfor
 
 %!test
