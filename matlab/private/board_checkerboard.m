@@ -11,6 +11,9 @@ function board = board_checkerboard (sizes, square)
       || any (~isfinite (sizes(:))) || any (sizes(:) ~= round (sizes(:))) || any (sizes(:) < 3))
     error (id, 'CataCamera.checkerboard: [cols rows] must be two whole numbers of at least 3 (inner corners)');
   end
+  if (prod (double (sizes)) > 1e6)
+    error (id, 'CataCamera.checkerboard: at most 1e6 corners');
+  end
   if (~isnumeric (square) || ~isreal (square) || ~isscalar (square) ...
       || ~isfinite (square) || ~(square > 0))
     error (id, 'CataCamera.checkerboard: square must be a positive finite number');
