@@ -122,10 +122,15 @@ std::vector<cv::Point2d> find_checkerboard(const cv::Mat& grey, int cols, int ro
   const cv::Mat bytes = bytes_of(grey);
   const cv::Size pattern(cols, rows);
   std::vector<cv::Point2f> grid;
-  // The sector-based detector first, the classic one where it fails (its
-  // exhaustive search costs seconds a view and found no more on bent
-  // boards).
+  // The sector-based detector first, on the image upsampled for accuracy,
+  // then as it is (it finds some strongly bent boards only so), the classic
+  // one last (the exhaustive search of the first costs seconds a view and
+  // found no more on bent boards). The corners are refined below anyway.
   bool found = cv::findChessboardCornersSB(bytes, pattern, grid, cv::CALIB_CB_ACCURACY);
+  if (!found) {
+    grid.clear();
+    found = cv::findChessboardCornersSB(bytes, pattern, grid, 0);
+  }
   if (!found) {
     grid.clear();
     found = cv::findChessboardCorners(bytes, pattern, grid,
