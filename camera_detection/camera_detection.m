@@ -16,6 +16,7 @@ function varargout = camera_detection (varargin)
 %                      dictionary
 %    3  charuco_image  squares_x, squares_y, square, marker,      img
 %                      dictionary, pixels_per_square
+%    4  checkerboard_camera  images, cols, rows, params, threads  points, found, seconds
 %
 %   images: a stack rows x cols x channels x views (at least 32 x 32),
 %   1 (grey) or 3 (RGB) channels, of class uint8, uint16, single or double; each view is made
@@ -39,6 +40,16 @@ function varargout = camera_detection (varargin)
 %   labelled so that corner 0 is the candidate with the smallest u + v (then
 %   v).  A grid that does not look like a view of the board (squares turning
 %   both ways, a row stepping unevenly) gives a NaN view.
+%
+%   checkerboard_camera: checkerboard, and where it finds no board, through
+%   the camera of params (1 x 9: xi k1 k2 p1 p2 gamma1 gamma2 u0 v0, the
+%   direct sphere of CataCamera): the image is resampled into perspective
+%   views 90 degrees wide, one along the axis and rings of eight 45, 80 and
+%   105 degrees off it, each at about the image's own resolution there,
+%   where a board bent near the rim is nearly straight.  The grid found in
+%   the first view (in that order) that has one is mapped back through the
+%   camera, refined by cv::cornerSubPix in the image itself and labelled
+%   there as checkerboard labels it.
 %
 %   charuco: OpenCV's ChArUco board of squares_x x squares_y squares of side
 %   square with markers of side marker from the named dictionary (OpenCV's

@@ -11,8 +11,9 @@ enum Id : int {
   charuco = 1,
   charuco_board = 2,
   charuco_image = 3,
+  checkerboard_camera = 4,
 };
-constexpr int count = 4;
+constexpr int count = 5;
 
 }  // namespace camera_detection_ids
 

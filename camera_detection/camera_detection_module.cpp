@@ -8,6 +8,9 @@
 //   2  corners = charuco_board (squares_x, squares_y, square, marker, dictionary)
 //   3  img = charuco_image (squares_x, squares_y, square, marker, dictionary,
 //       pixels_per_square)
+//   4  [points, found, seconds] = checkerboard_camera (images, cols, rows,
+//       params, threads): as checkerboard, and where that finds no board,
+//       through the camera of params (xi k1 k2 p1 p2 gamma1 gamma2 u0 v0)
 // images is a stack rows x cols x channels x views (1 or 3 channels) of
 // class uint8, uint16, single or double, each view stretched to its own
 // range; points N x 2 x views (0-based pixel centres, NaN rows where a corner
@@ -31,7 +34,9 @@
 #include "checkerboard.h"
 #include "gateway.h"
 #include "grey_image.h"
+#include "camera/parameters.h"
 #include "parallel_views.h"
+#include "through_camera.h"
 
 namespace camera_detection_module {
 using namespace binding;
@@ -97,6 +102,22 @@ void checkerboard(const image_classes& images, double cols, double rows, double 
   const int c = count_of(cols, 3, "cols"), r = count_of(rows, 3, "rows");
   detect_views(images, static_cast<std::size_t>(c) * static_cast<std::size_t>(r), threads, out,
                [&](const cv::Mat& grey) { return detection::find_checkerboard(grey, c, r); });
+}
+
+void checkerboard_camera(const image_classes& images, double cols, double rows,
+                         block<double> params, double threads, array_results& out) {
+  const int c = count_of(cols, 3, "cols"), r = count_of(rows, 3, "rows");
+  for (int k = 0; k < 9; ++k)
+    if (!std::isfinite(params.data[k])) fail("params must be nine finite numbers");
+  if (!(params.data[0] > -1.0) || params.data[5] == 0.0 || params.data[6] == 0.0)
+    fail("params must have xi > -1 and focal lengths other than 0");
+  const unified_sphere::Parameters camera = unified_sphere::parameters_from_numbers(params.data);
+  detect_views(images, static_cast<std::size_t>(c) * static_cast<std::size_t>(r), threads, out,
+               [&](const cv::Mat& grey) {
+                 std::vector<cv::Point2d> seen = detection::find_checkerboard(grey, c, r);
+                 if (seen.empty()) seen = detection::find_through_camera(grey, c, r, camera);
+                 return seen;
+               });
 }
 
 cv::Ptr<cv::aruco::CharucoBoard> charuco_of(double squares_x, double squares_y, double square,
@@ -172,11 +193,18 @@ constexpr auto _wrap_charuco_image = on_arrays(
          text("dictionary"), number("pixels_per_square")),
     1, &charuco_image);
 
+constexpr auto _wrap_checkerboard_camera = on_arrays(
+    "checkerboard_camera",
+    args(array<std::uint8_t, std::uint16_t, float, double>("images", 4), number("cols"),
+         number("rows"), matrix("params", 1, 9), number("threads")),
+    3, &checkerboard_camera);
+
 constexpr Row wrappers[] = {
     {id::checkerboard, entry<_wrap_checkerboard>},
     {id::charuco, entry<_wrap_charuco>},
     {id::charuco_board, entry<_wrap_charuco_board>},
     {id::charuco_image, entry<_wrap_charuco_image>},
+    {id::checkerboard_camera, entry<_wrap_checkerboard_camera>},
 };
 static_assert(rows_at_their_ids(wrappers, id::count), "row k of the table is function ID k");
 

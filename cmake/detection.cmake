@@ -9,8 +9,9 @@ if(OCTAVE_HOST)
 
   add_library(detection_core STATIC ${CMAKE_SOURCE_DIR}/camera_detection/checkerboard.cpp
                                     ${CMAKE_SOURCE_DIR}/camera_detection/charuco.cpp
-                                    ${CMAKE_SOURCE_DIR}/camera_detection/subpixel.cpp)
-  target_include_directories(detection_core PUBLIC ${CMAKE_SOURCE_DIR}/camera_detection)
+                                    ${CMAKE_SOURCE_DIR}/camera_detection/subpixel.cpp
+                                    ${CMAKE_SOURCE_DIR}/camera_detection/through_camera.cpp)
+  target_include_directories(detection_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/camera_detection)
   target_include_directories(detection_core SYSTEM PUBLIC ${OpenCV_INCLUDE_DIRS})
   target_link_libraries(detection_core PUBLIC opencv_core opencv_imgproc opencv_calib3d
                                               opencv_aruco Threads::Threads)

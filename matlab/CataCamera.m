@@ -436,7 +436,11 @@ classdef CataCamera < UnifiedSphereCamera
       % axes turning as u to v; a board that is the same turned (cols + rows
       % even) has corner 0 at the candidate with the smallest u + v.
       % Options: 'Threads' (default 0, all cores; results are the same for
-      % any count), 'Verbose' (a line per image: name, corners found, time).
+      % any count), 'Verbose' (a line per image: name, corners found, time),
+      % 'Camera' (a CataCamera of the pictures, known roughly or from a
+      % calibration: a checkerboard that OpenCV's detectors miss in the
+      % image, often one bent near the rim, is looked for in perspective
+      % views made through it and its corners refined in the image).
       % A file that does not exist, a folder without images, complex or
       % empty images are errors catadioptric:detect:...; a file that cannot
       % be read is a NaN view with warning catadioptric:detect:unreadable.

@@ -6,8 +6,8 @@ function [points, found] = detect_board_views (images, board, varargin)
 % batch handed to module camera_detection as one stack per image size and
 % class, which finds the board on several threads.
 
-  [threads, verbose] = detect_options (varargin);
-  call = detect_call (board);
+  [threads, verbose, camera] = detect_options (varargin);
+  call = detect_call (board, camera);
   [sources, names] = detect_sources (images);
   views = numel (sources);
   n = size (board.points, 1);
@@ -35,8 +35,9 @@ function [points, found] = detect_board_views (images, board, varargin)
   end
 end
 
-% The module call for BOARD: stack, threads -> points, found, seconds.
-function call = detect_call (board)
+% The module call for BOARD: stack, threads -> points, found, seconds; for
+% a checkerboard through CAMERA (nine parameters) too where one is given.
+function call = detect_call (board, camera)
   if (~isstruct (board) || ~isscalar (board) || ~isfield (board, 'kind') || ~isfield (board, 'points'))
     error ('catadioptric:detect:board', ...
            'CataCamera.detect_board: board is a struct of CataCamera.checkerboard or CataCamera.charuco');
@@ -44,8 +45,13 @@ function call = detect_call (board)
   ids = UnifiedSphereCamera.FunctionIDs.camera_detection;
   switch (board.kind)
     case 'checkerboard'
-      call = @(stack, threads) camera_detection (ids.checkerboard, stack, board.size(1), ...
-                                                 board.size(2), threads);
+      if (isempty (camera))
+        call = @(stack, threads) camera_detection (ids.checkerboard, stack, board.size(1), ...
+                                                   board.size(2), threads);
+      else
+        call = @(stack, threads) camera_detection (ids.checkerboard_camera, stack, ...
+                                                   board.size(1), board.size(2), camera, threads);
+      end
     case 'charuco'
       call = @(stack, threads) camera_detection (ids.charuco, stack, board.size(1), ...
                                                  board.size(2), board.square, board.marker, ...

@@ -1,13 +1,15 @@
-function [threads, verbose] = detect_options (options)
-% [threads, verbose] = detect_options (OPTIONS)
+function [threads, verbose, camera] = detect_options (options)
+% [threads, verbose, camera] = detect_options (OPTIONS)
 %
 % The name-value options of CataCamera.detect_board: Threads (a whole number
 % of at least 1, or 0 for all cores; the default) and Verbose (true or
-% false, default false).  Names are case-insensitive.
+% false, default false) and Camera (a CataCamera; CAMERA its nine
+% parameters, [] without one).  Names are case-insensitive.
 
   id = 'catadioptric:detect:options';
   threads = 0;
   verbose = false;
+  camera = [];
   if (mod (numel (options), 2) ~= 0)
     error (id, 'Options of CataCamera.detect_board come in name-value pairs');
   end
@@ -27,8 +29,13 @@ function [threads, verbose] = detect_options (options)
           error (id, 'Option Verbose of CataCamera.detect_board must be true or false');
         end
         verbose = logical (value);
+      case 'camera'
+        if (~isa (value, 'CataCamera'))
+          error (id, 'Option Camera of CataCamera.detect_board is a CataCamera');
+        end
+        camera = kernel_camera (value, 'detect_board');
       otherwise
-        error (id, 'Unknown option ''%s'' of CataCamera.detect_board: Threads or Verbose', name);
+        error (id, 'Unknown option ''%s'' of CataCamera.detect_board: Threads, Verbose or Camera', name);
     end
   end
 end

@@ -228,3 +228,33 @@
 %! assert (b.points, [0 0 0; 2 0 0; 4 0 0; 6 0 0; 0 2 0; 2 2 0; 4 2 0; 6 2 0; 0 4 0; 2 4 0; 4 4 0; 6 4 0]);
 %! assert (b.kind, "checkerboard");
 %! assert (b.size, [4 3]);
+
+%!test
+%! ## Boards near the rim of a strongly bent camera that OpenCV's detectors
+%! ## miss in the image, found through the camera ('Camera'): each corner
+%! ## within 3 px, labelled as the board; a view found without the camera is
+%! ## found the same with it.
+%! file = [tempname() ".dat"];
+%! CataCamera.write_calibration (file, struct ("xi", 1.6, "k1", -0.25, "k2", 0.08, ...
+%!   "p1", 1e-3, "p2", 1e-3, "gamma1", 330, "gamma2", 330, "u0", 400, "v0", 400, ...
+%!   "roi", [0 0 800 800]));
+%! bent = CataCamera (file);
+%! delete (file);
+%! rim = [95 0 0.25; 95 200 0.25; 105 90 0.25; 105 90 0.3; 95 90 0.3];
+%! rimgs = cell (rows (rim), 1);
+%! rtruths = cell (rows (rim), 1);
+%! for k = 1:rows (rim)
+%!   [R, t] = board_pose (board, rim(k, 1), rim(k, 2), rim(k, 3), [0.1 -0.1 0.1]);
+%!   [rimgs{k}, rtruths{k}] = render_board (bent, board, R, t, [800 800], 0.8, 2, 90, k);
+%! endfor
+%! [p, f] = CataCamera.detect_board (rimgs, board);
+%! assert (f, [false; false; false; false; true]);
+%! [q, g] = CataCamera.detect_board (rimgs, board, "Camera", bent, "Threads", 2);
+%! assert (g, true (5, 1));
+%! assert (q{5}, p{5});
+%! e = corner_errors (q, rtruths);
+%! assert (numel (e), 5 * 54);
+%! assert (max (e) < 3);
+%! printf ("  through the camera: RMS %.3f px, max %.3f px\n", sqrt (mean (e .^ 2)), max (e));
+%! assert (sqrt (mean (e .^ 2)) < 0.5);
+%! assert (isequaln (q, CataCamera.detect_board (rimgs, board, "Camera", bent, "Threads", 1)));
