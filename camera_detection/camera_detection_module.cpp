@@ -122,10 +122,10 @@ void checkerboard_camera(const image_classes& images, double cols, double rows,
 
 cv::Ptr<cv::aruco::CharucoBoard> charuco_of(double squares_x, double squares_y, double square,
                                             double marker, const char* dictionary) {
-  const detection::CharucoSpec spec{count_of(squares_x, 2, "squares_x"),
+  const detection::CharucoLayout layout{count_of(squares_x, 2, "squares_x"),
                                     count_of(squares_y, 2, "squares_y"), square, marker, dictionary};
   try {
-    return detection::make_charuco(spec);
+    return detection::make_charuco(layout);
   } catch (const std::invalid_argument& e) {
     fail(e.what());
   }

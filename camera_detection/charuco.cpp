@@ -34,24 +34,24 @@ const std::pair<const char*, ar::PREDEFINED_DICTIONARY_NAME> dictionaries[] = {
 
 }  // namespace
 
-cv::Ptr<ar::CharucoBoard> make_charuco(const CharucoSpec& spec) {
-  if (spec.squares_x < 2 || spec.squares_y < 2)
+cv::Ptr<ar::CharucoBoard> make_charuco(const CharucoLayout& layout) {
+  if (layout.squares_x < 2 || layout.squares_y < 2)
     throw std::invalid_argument("a ChArUco board has at least 2 x 2 squares");
-  if (!(spec.square > 0 && std::isfinite(spec.square) && spec.marker > 0 && spec.marker < spec.square))
+  if (!(layout.square > 0 && std::isfinite(layout.square) && layout.marker > 0 && layout.marker < layout.square))
     throw std::invalid_argument("square must be positive and finite, marker between 0 and square");
   const auto* entry = std::find_if(std::begin(dictionaries), std::end(dictionaries),
-                                   [&](const auto& d) { return spec.dictionary == d.first; });
+                                   [&](const auto& d) { return layout.dictionary == d.first; });
   if (entry == std::end(dictionaries))
-    throw std::invalid_argument("unknown dictionary '" + spec.dictionary +
+    throw std::invalid_argument("unknown dictionary '" + layout.dictionary +
                                 "': expecting one of OpenCV's, e.g. DICT_4X4_50");
   const cv::Ptr<ar::Dictionary> dictionary = ar::getPredefinedDictionary(entry->second);
-  const int markers = spec.squares_x * spec.squares_y / 2;
+  const int markers = layout.squares_x * layout.squares_y / 2;
   if (markers > dictionary->bytesList.rows)
-    throw std::invalid_argument("dictionary " + spec.dictionary + " has " +
+    throw std::invalid_argument("dictionary " + layout.dictionary + " has " +
                                 std::to_string(dictionary->bytesList.rows) + " markers, the board needs " +
                                 std::to_string(markers));
-  return ar::CharucoBoard::create(spec.squares_x, spec.squares_y, static_cast<float>(spec.square),
-                                  static_cast<float>(spec.marker), dictionary);
+  return ar::CharucoBoard::create(layout.squares_x, layout.squares_y, static_cast<float>(layout.square),
+                                  static_cast<float>(layout.marker), dictionary);
 }
 
 std::vector<cv::Point2d> find_charuco(const cv::Mat& grey, const cv::Ptr<ar::CharucoBoard>& board) {

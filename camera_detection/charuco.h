@@ -11,15 +11,15 @@
 
 namespace detection {
 
-struct CharucoSpec {
+struct CharucoLayout {
   int squares_x, squares_y;
   double square, marker;
   std::string dictionary;  // OpenCV's name, e.g. DICT_4X4_50
 };
 
-// The board, or std::invalid_argument naming what is wrong with the spec
+// The board, or std::invalid_argument naming what is wrong with the layout
 // (sizes, lengths, an unknown dictionary, one with too few markers).
-cv::Ptr<cv::aruco::CharucoBoard> make_charuco(const CharucoSpec& spec);
+cv::Ptr<cv::aruco::CharucoBoard> make_charuco(const CharucoLayout& layout);
 
 // Every corner of the board in OpenCV's corner-id order: NaN where it is not
 // seen, else its sub-pixel position (0-based pixel centres).
