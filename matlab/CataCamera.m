@@ -584,6 +584,59 @@ classdef CataCamera < UnifiedSphereCamera
       % then.
       cam = read_camera_file ('CataCamera.read_kalibr', 'kalibr', varargin);
     end
+
+    function board = checkerboard (sizes, square)
+      % board = CataCamera.checkerboard ([cols rows], square): a checkerboard
+      % of cols x rows inner corners (at least 3 each) and squares of side
+      % square (any unit), for detect_board.  board.kind is 'checkerboard',
+      % board.size [cols rows], board.square, board.points (N x 3, z = 0):
+      % corner k (0-based) at (mod (k, cols), floor (k / cols)) * square, in
+      % the order detect_board returns them.  The square between corners 0,
+      % 1, cols and cols + 1 is the dark one.  Errors catadioptric:detect:board.
+      board = board_checkerboard (sizes, square);
+    end
+
+    function board = charuco (squares, square, marker, dictionary)
+      % board = CataCamera.charuco ([squares_x squares_y], square, marker,
+      % dictionary): a ChArUco board as OpenCV's aruco module defines it,
+      % squares of side square, markers of side marker from the dictionary
+      % of OpenCV's name (e.g. 'DICT_4X4_50', 'DICT_6X6_250',
+      % 'DICT_APRILTAG_36h11').  board.points (N x 3, z = 0) holds its
+      % (squares_x - 1) * (squares_y - 1) corners in OpenCV's corner-id
+      % order; board.kind is 'charuco'.  Its corners carry their identity,
+      % so views of part of it count.  Print it from camera_detection's
+      % charuco_image.  Errors catadioptric:detect:board (an unknown
+      % dictionary, one with too few markers for the board).
+      board = board_charuco (squares, square, marker, dictionary);
+    end
+
+    function [points, found] = detect_board (images, board, varargin)
+      % [points, found] = CataCamera.detect_board (images, board, ...) finds
+      % the board (CataCamera.checkerboard or CataCamera.charuco) in each
+      % image: images is one image, a cell of images or file names, a folder
+      % (its image files by name) or a wildcard pattern ('shots/*.jpg'),
+      % read with imread; any class (uint8, uint16, single, double, logical;
+      % grey or RGB) and range.  points is a V x 1 cell of N x 2 pixel
+      % matrices in the board's order (pixels counted from 0 at the first
+      % pixel's centre), a row of NaN where a corner is not seen; found is
+      % V x 1 logical.  A checkerboard is found whole or not at all (a NaN
+      % view); a ChArUco view gives the corners it sees (found: at least
+      % four).  Corners are sub-pixel (OpenCV's detectors, then
+      % cv::cornerSubPix).  A checkerboard's labelling follows the board,
+      % seen from its printed side: its dark first square at corner 0, its
+      % axes turning as u to v; a board that is the same turned (cols + rows
+      % even) has corner 0 at the candidate with the smallest u + v.
+      % Options: 'Threads' (default 0, all cores; results are the same for
+      % any count), 'Verbose' (a line per image: name, corners found, time),
+      % 'Camera' (a CataCamera of the pictures, known roughly or from a
+      % calibration: a checkerboard that OpenCV's detectors miss in the
+      % image, often one bent near the rim, is looked for in perspective
+      % views made through it and its corners refined in the image).
+      % A file that does not exist, a folder without images, complex or
+      % empty images are errors catadioptric:detect:...; a file that cannot
+      % be read is a NaN view with warning catadioptric:detect:unreadable.
+      [points, found] = detect_board_views (images, board, varargin{:});
+    end
   end
 
   methods (Hidden)

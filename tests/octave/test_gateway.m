@@ -40,7 +40,7 @@
 ## module are 0 to N - 1, each once, and N is the first illegal ID.
 %!test
 %! table = UnifiedSphereCamera.FunctionIDs;
-%! assert (fieldnames (table), {"dioptre"; "meridian"; "sampler"; "camera_calibration"; "camera_kernels"; "camera_console"; "camera_files"});
+%! assert (fieldnames (table), {"dioptre"; "meridian"; "sampler"; "camera_calibration"; "camera_kernels"; "camera_console"; "camera_files"; "camera_detection"});
 %! for module = fieldnames (table)'
 %!   ids = table.(module{1});
 %!   names = fieldnames (ids);
