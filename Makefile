@@ -48,7 +48,7 @@ test: deps
 # The demo needs only the user set and the Octave modules.
 demo: user-deps
 	@$(MAKE) --no-print-directory build/octave/CMakeCache.txt
-	cmake --build build/octave --target dioptre meridian sampler camera_calibration camera_kernels camera_console -j $(JOBS)
+	cmake --build build/octave --target dioptre meridian sampler camera_calibration camera_kernels camera_console camera_files camera_detection -j $(JOBS)
 	@mkdir -p build/demo
 	cd build/demo && octave-cli --no-gui --norc --quiet --no-history ../../examples/demo.m
 	cd build/demo && octave-cli --no-gui --norc --quiet --no-history ../../examples/calibrate_synthetic.m

@@ -23,7 +23,7 @@ mkdir -p "$pkg/src/help" "$pkg/inst/examples" "$pkg/inst/doc"
 cp "$root"/packaging/{DESCRIPTION,INDEX} "$root/NEWS" "$pkg/"
 cp "$root/LICENSE" "$pkg/COPYING"
 cp "$root/packaging/src/Makefile" "$root/platform/module.map" "$root/flags.mk" "$pkg/src/"
-for dir in binding camera dioptre meridian sampler camera_calibration camera_kernels camera_console camera_files; do
+for dir in binding camera dioptre meridian sampler camera_calibration camera_kernels camera_console camera_files camera_detection; do
   mkdir -p "$pkg/src/$dir"
   find "$root/$dir" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -exec cp {} "$pkg/src/$dir/" \;
   # A module's help file has the module's name.

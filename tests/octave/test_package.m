@@ -148,7 +148,7 @@
 %!     "installed = pkg ('list');\n" ...
 %!     "printf ('package folder %%s\\n', installed{1}.dir);\n" ...
 %!     "printf ('architecture folder %%s\\n', installed{1}.archprefix);\n" ...
-%!     "help dioptre\nhelp meridian\nhelp sampler\nhelp camera_calibration\nhelp camera_kernels\nhelp camera_console\nhelp camera_files\n" ...
+%!     "help dioptre\nhelp meridian\nhelp sampler\nhelp camera_calibration\nhelp camera_kernels\nhelp camera_console\nhelp camera_files\nhelp camera_detection\n" ...
 %!     "pkg ('test', 'catadioptric');\n"], d, strtrim (tarball));
 %!   [out, err, status] = octave_child (code);
 %!   assert (status, 0);
@@ -164,11 +164,11 @@
 %!   endfor
 %!   ## Every module's help file ran its tests (the modules' own lines come
 %!   ## between a file's name and its count), and none failed.
-%!   for module = {"dioptre", "meridian", "sampler", "camera_calibration", "camera_kernels", "camera_console", "camera_files", "test_classes_pkg"}
+%!   for module = {"dioptre", "meridian", "sampler", "camera_calibration", "camera_kernels", "camera_console", "camera_files", "camera_detection", "test_classes_pkg"}
 %!     assert (! isempty (strfind (out, ["/" module{1} ".m "])), module{1});
 %!   endfor
 %!   counts = regexp (out, " pass +(\\d+)/(\\d+)", "tokens");
-%!   assert (numel (counts) >= 8);
+%!   assert (numel (counts) >= 9);
 %!   assert (all (cellfun (@(c) strcmp (c{1}, c{2}), counts)));
 %!   passed = regexp (out, "PASS +(\\d+)", "tokens", "once");
 %!   assert (str2double (passed{1}) >= 3 * 6 + 10);
