@@ -198,6 +198,13 @@ classdef CataCamera < UnifiedSphereCamera
 %   A bad file is an error catadioptric:import, a file that cannot be
 %   written catadioptric:export.
 %
+%   Boards in pictures (module camera_detection, on OpenCV; help of each):
+%     board = CataCamera.checkerboard ([cols rows], square)
+%     board = CataCamera.charuco ([squares_x squares_y], square, marker, dictionary)
+%     [points, found] = CataCamera.detect_board (images, board, ...)
+%                      corners in board order, NaN rows unseen; points(found)
+%                      and board.points go to calibrate as they are
+%
 %   Stereo rigs of two cameras, X2 = R * X1 + t (help of each method):
 %     [R1, R2] = CataCamera.stereo_rectify (R, t)
 %                      the view rotations of a rectified pair: one Knew and
