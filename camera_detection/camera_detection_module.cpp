@@ -211,5 +211,6 @@ static_assert(rows_at_their_ids(wrappers, id::count), "row k of the table is fun
 }  // namespace camera_detection_module
 
 void binding::module_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  gateway("camera_detection", camera_detection_module::wrappers, nlhs, plhs, nrhs, prhs);
+  gateway("camera_detection", camera_detection_module::wrappers, nlhs, plhs, nrhs, prhs,
+          binding::number_reading::by_value);
 }

@@ -113,5 +113,5 @@ static_assert(rows_at_their_ids(wrappers, id::count), "row k of the table is fun
 
 void binding::module_gateway(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   gateway<camera_files::FileError>("camera_files", camera_files_module::wrappers, nlhs, plhs, nrhs,
-                                   prhs);
+                                   prhs, binding::number_reading::by_value);
 }

@@ -224,3 +224,19 @@
 %! gone_cam = CataCamera.from_intrinsics (K, D, xi, [480 640]);
 %! delete (gone_cam);
 %! assert (error_of (@() gone_cam.write_opencv (old)), "catadioptric:arguments");
+
+## The module reads a number of any class by its value (uint8 200 is 200,
+## not its bits read as signed) and refuses complex numbers.
+%!test
+%! id = UnifiedSphereCamera.FunctionIDs.camera_files;
+%! K = [300 0 320; 0 302 240; 0 0 1];
+%! file = [tempname() ".yml"];
+%! fail ("camera_files (id.write_opencv, file, complex (K), [0 0 0 0], 0.9, [480 640])", ...
+%!       "Expecting real double matrix for argument K");
+%! fail ("camera_files (id.write_opencv, file, K, [0 0 0 0], complex (0.9, 1), [480 640])", ...
+%!       "Expecting numeric scalar for argument xi");
+%! assert (exist (file, "file"), 0);
+%! cleanup = onCleanup (@() unlink (file));
+%! camera_files (id.write_opencv, file, K, [0.25 0 0 0], uint8 (200), [480 640]);
+%! [K2, D2, xi2, size2] = camera_files (id.read_opencv, file);
+%! assert ({K2, D2, xi2, size2}, {K, [0.25 0 0 0], 200, [480 640]});
