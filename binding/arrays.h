@@ -93,12 +93,16 @@ constexpr rows_matrix_arg matrix_rows(const char* name, std::size_t cols,
 }
 
 // A real, full double vector or matrix of exactly `count` elements, in any
-// orientation, handed over as it is.
+// orientation, handed over as it is; or, where none may be given, empty.
 struct values_arg {
   const char* name;
   std::size_t count;
+  bool or_none;
 };
-constexpr values_arg values(const char* name, std::size_t count) { return {name, count}; }
+constexpr values_arg values(const char* name, std::size_t count) { return {name, count, false}; }
+constexpr values_arg values_or_none(const char* name, std::size_t count) {
+  return {name, count, true};
+}
 
 // ---- loaded arrays -------------------------------------------------------
 
@@ -206,7 +210,9 @@ class single_loader<values_arg> {
  public:
   single_loader(const values_arg& decl, const mxArray* array)
       : value_(double_matrix(
-            array, mxGetNumberOfDimensions(array) == 2 && _arraylen(array) == decl.count,
+            array,
+            mxGetNumberOfDimensions(array) == 2 &&
+                (_arraylen(array) == decl.count || (decl.or_none && _arraylen(array) == 0)),
             decl.name)) {}
   block<double> value() const { return value_; }
 

@@ -1,5 +1,5 @@
 // Shapes declared in a whole-array wrapper: a matrix of fixed columns and
-// any rows, a fixed element count, and shapes taken from an earlier argument
+// any rows, a fixed element count (or none), and shapes taken from an earlier argument
 // (the same size, one value per row, a column per element), each tested
 // before the argument's class and in declared order, with the binding's
 // message.
@@ -38,6 +38,8 @@ void counts_of(const array_view<double>& a, const array_view<std::int32_t>& b,
 
 constexpr auto fixed_shapes =
     on_arrays("fixed_shapes", args(matrix_rows("P", 2, 1), values("V", 3)), 1, &sizes_of);
+constexpr auto maybe_sized =
+    on_arrays("maybe_sized", args(matrix("A"), values_or_none("S", 2)), 1, &sizes_of);
 constexpr auto labelled =
     on_arrays("labelled", args(matrix_rows("P", 2), one_per_row_of("P", matrix("L"))), 1, &sizes_of);
 constexpr auto maps = on_arrays(
@@ -95,6 +97,20 @@ TEST(ArrayShapes, FixedColumnsAndFixedCounts) {
   for (const Case& k : cases) {
     Array p = doubles(k.p), v = doubles(k.v);
     EXPECT_EQ(outcome(fixed_shapes, {p.get(), v.get()}), k.said);
+  }
+  // Two values or none.
+  const Case optional[] = {
+      {{1, 1}, {1, 2}, "1 1 1 2 "},
+      {{1, 1}, {2, 1}, "1 1 2 1 "},
+      {{1, 1}, {0, 0}, "1 1 0 0 "},
+      {{1, 1}, {0, 5}, "1 1 0 5 "},
+      {{1, 1}, {1, 1}, "Error in dimension of argument S"},
+      {{1, 1}, {1, 3}, "Error in dimension of argument S"},
+      {{1, 1}, {0, 2, 2}, "Error in dimension of argument S"},
+  };
+  for (const Case& k : optional) {
+    Array a = doubles(k.p), size = doubles(k.v);
+    EXPECT_EQ(outcome(maybe_sized, {a.get(), size.get()}), k.said);
   }
 }
 
