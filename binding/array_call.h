@@ -1,9 +1,8 @@
 // The form of a wrapper that works on whole arrays: every argument is loaded
-// (tests and conversion, in declared order) as in the non-vectorised form,
-// an argument whose shape follows an earlier one's (relations.h) with that
-// test first,
-// then the operation runs once and makes its outputs itself, through an
-// array_results handed to it last, when it knows their sizes. The operation
+// (tests and conversion, in declared order) as in the non-vectorised form, an
+// argument whose shape follows an earlier one's (relations.h) with that test
+// first; then the operation runs once and makes its outputs itself, through
+// an array_results handed to it last, when it knows their sizes. The operation
 // raises its own value tests (through `fail`) before it makes an output; the
 // outputs of a call that fails later are destroyed.
 #ifndef BINDING_ARRAY_CALL_H
