@@ -80,6 +80,30 @@ constexpr matrix_arg matrix(const char* name, std::size_t rows, std::size_t cols
   return {name, false, rows, cols};
 }
 
+// A real, full double matrix of `cols` columns and any number of rows, at
+// least `least_rows` (one point a row).
+struct rows_matrix_arg {
+  const char* name;
+  std::size_t cols;
+  std::size_t least_rows;
+};
+constexpr rows_matrix_arg matrix_rows(const char* name, std::size_t cols,
+                                      std::size_t least_rows = 0) {
+  return {name, cols, least_rows};
+}
+
+// A real, full double vector or matrix of exactly `count` elements, in any
+// orientation, handed over as it is; or, where none may be given, empty.
+struct values_arg {
+  const char* name;
+  std::size_t count;
+  bool or_none;
+};
+constexpr values_arg values(const char* name, std::size_t count) { return {name, count, false}; }
+constexpr values_arg values_or_none(const char* name, std::size_t count) {
+  return {name, count, true};
+}
+
 // ---- loaded arrays -------------------------------------------------------
 
 // An argument array as the operation sees it: its sizes, and its elements
@@ -157,6 +181,43 @@ class single_loader<matrix_arg> {
 
  private:
   block<double> value_{nullptr, 0, 0};
+};
+
+// The shape tests of the two kinds above, then the class test.
+inline block<double> double_matrix(const mxArray* array, bool shaped, const char* name) {
+  if (!shaped) shape_error(name);
+  if (!mxIsDouble(array) || !real_and_full(array)) matrix_class_error(name);
+  return {mxGetPr(array), static_cast<std::size_t>(mxGetM(array)),
+          static_cast<std::size_t>(mxGetN(array))};
+}
+
+template <>
+class single_loader<rows_matrix_arg> {
+ public:
+  single_loader(const rows_matrix_arg& decl, const mxArray* array)
+      : value_(double_matrix(array,
+                             mxGetNumberOfDimensions(array) == 2 && mxGetN(array) == decl.cols &&
+                                 mxGetM(array) >= decl.least_rows,
+                             decl.name)) {}
+  block<double> value() const { return value_; }
+
+ private:
+  block<double> value_;
+};
+
+template <>
+class single_loader<values_arg> {
+ public:
+  single_loader(const values_arg& decl, const mxArray* array)
+      : value_(double_matrix(
+            array,
+            mxGetNumberOfDimensions(array) == 2 &&
+                (_arraylen(array) == decl.count || (decl.or_none && _arraylen(array) == 0)),
+            decl.name)) {}
+  block<double> value() const { return value_; }
+
+ private:
+  block<double> value_;
 };
 
 // ---- results -------------------------------------------------------------

@@ -12,9 +12,14 @@ function varargout = camera_calibration (varargin)
 %     CORNERS     M values, the board corner of each row (1 to N)
 %     BOARD       N x 3 corner coordinates, any unit
 %     IMAGE_SIZE  [rows cols]
-%     FIXED       1 x 9 of 0 and 1: parameters held at their start
-%     INITIAL     1 x 9 start values, NaN where none is given
+%     FIXED       9 values of 0 and 1: parameters held at their start
+%     INITIAL     9 start values, NaN where none is given
 %     OPTIONS     [robust verbose]
+%   BOARD has a row at least; VIEWS, CORNERS, IMAGE_SIZE, FIXED, INITIAL and
+%   OPTIONS may be rows or columns.  The shapes are tested first, argument by
+%   argument in this order: a wrong shape is "Error in dimension of argument
+%   NAME", a wrong class "Expecting real double matrix for argument NAME";
+%   the values are tested once every argument has passed.
 %   Outputs: PARAMS 1 x 9; COVARIANCE 9 x 9 (0 where fixed); R 3 x 3 x V and
 %   T 3 x V with X_camera = R*X_board + T; RESIDUALS M x 2, observed minus
 %   projected (NaN where not seen); INLIERS M x 1 of 0 and 1; SOLVER 1 x 15:
@@ -94,8 +99,12 @@ end
 %! assert (sqrt (mean (sum (residuals .^ 2, 2))) < 0.4);
 
 % Bad arguments are refused with the module's messages.
-%!error <camera_calibration: Expecting real double matrix for argument pixels>
+%!error <camera_calibration: Error in dimension of argument pixels>
 %! [a, b, c, d, e, f, g] = camera_calibration (0, single (1), 1, 1, 1, 1, 1, 1, 1);
+%!error <camera_calibration: Expecting real double matrix for argument pixels>
+%! [a, b, c, d, e, f, g] = camera_calibration (0, single ([1 2]), 1, 1, 1, 1, 1, 1, 1);
+%!error <camera_calibration: Error in dimension of argument views>
+%! [a, b, c, d, e, f, g] = camera_calibration (0, [1 2; 3 4], 1, 1, 1, 1, 1, 1, 1);
 %!error <camera_calibration: Degenerate calibration: the board's corners are collinear>
 %! [pixels, views, corners, board] = board_views ();
 %! board(:, 2) = 0;

@@ -24,24 +24,14 @@ void require(bool ok, const char* message) {
   if (!ok) fail(message);
 }
 
-// The problem of one call, every value checked: pixels M x 2 (a row of NaN is
-// a corner not seen), views and corners M values (1-based), board N x 3,
-// image size [rows cols], fixed and initial nine values each (initial: NaN for
-// none), options [robust verbose].
+// The problem of one call, every value checked; the shapes are the
+// declaration's. A row of NaN in pixels is a corner not seen; views and
+// corners count from 1; initial is NaN where there is no initial value.
 calibration::Problem problem_of(block<double> pixels, block<double> views, block<double> corners,
                                 block<double> board, block<double> image_size,
                                 block<double> fixed, block<double> initial,
                                 block<double> options) {
   const std::size_t m = pixels.rows;
-  require(pixels.cols == 2, "pixels must be an M x 2 matrix");
-  require(views.rows * views.cols == m && corners.rows * corners.cols == m,
-          "views and corners need one value per row of pixels");
-  require(board.cols == 3 && board.rows >= 1, "board must be an N x 3 matrix");
-  require(image_size.rows * image_size.cols == 2, "image_size must be [rows cols]");
-  require(fixed.rows * fixed.cols == kParameters && initial.rows * initial.cols == kParameters,
-          "fixed and initial need nine values each");
-  require(options.rows * options.cols == 2, "options must be [robust verbose]");
-
   calibration::Problem p;
   for (std::size_t i = 0; i < board.rows; ++i) {
     const calibration::Point3 X = {board.data[i], board.data[board.rows + i],
@@ -136,8 +126,10 @@ void calibrate(block<double> pixels, block<double> views, block<double> corners,
 
 constexpr auto _wrap_calibrate = on_arrays(
     "calibrate",
-    args(matrix("pixels"), matrix("views"), matrix("corners"), matrix("board"),
-         matrix("image_size"), matrix("fixed"), matrix("initial"), matrix("options")),
+    args(matrix_rows("pixels", 2), one_per_row_of("pixels", matrix("views")),
+         one_per_row_of("pixels", matrix("corners")), matrix_rows("board", 3, 1),
+         values("image_size", 2), values("fixed", kParameters), values("initial", kParameters),
+         values("options", 2)),
     7, &calibrate);
 
 constexpr Row wrappers[] = {

@@ -7,7 +7,9 @@ function varargout = camera_files (varargin)
 %   CataCamera), which make the camera and give errors identifiers.  The
 %   module reads and writes plain numbers: K, the 3 x 3 camera matrix
 %   [gamma1 s u0; 0 gamma2 v0; 0 0 1] as the file holds it, D = [k1 k2 p1 p2],
-%   the mirror parameter xi and image_size [rows cols].
+%   the mirror parameter xi and image_size [rows cols].  An image_size of
+%   neither two values nor none is "Error in dimension of argument
+%   image_size", tested before its class.
 %
 %   ID  function      arguments after the ID                   outputs
 %    0  read_opencv   file                                     K, D, xi, image_size
@@ -89,6 +91,8 @@ end
 % Bad calls and files are refused with the module's messages.
 %!error <camera_files: cannot open the file 'no such file.yaml'> [K, D, xi, s] = camera_files (0, "no such file.yaml")
 %!error <camera_files: cannot write the OpenCV file 'a.txt': the name must end in .yml, .yaml, .xml or .json> camera_files (1, "a.txt", eye (3), zeros (1, 4), 1, [])
+%!error <camera_files: Error in dimension of argument image_size> camera_files (1, "a.yaml", eye (3), zeros (1, 4), 1, 480)
+%!error <camera_files: Expecting real double matrix for argument image_size> camera_files (1, "a.yaml", eye (3), zeros (1, 4), 1, int32 ([480 640]))
 %!error <camera_files: image_size must be \[\] or \[rows cols\], two positive whole numbers> camera_files (1, "a.yaml", eye (3), zeros (1, 4), 1, [480.5 640])
 %!error <camera_files: cannot write the Kalibr file 'a.yaml': Kalibr's omni model has no skew> camera_files (3, "a.yaml", "cam0", [1 1 0; 0 1 0; 0 0 1], zeros (1, 4), 1, [4 4])
 %!error <camera_files: Wrong number of arguments to function read_kalibr> camera_files (2, "a.yaml")

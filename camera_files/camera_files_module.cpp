@@ -47,7 +47,7 @@ bool finite(const double* x, std::size_t n) {
 bool image_side(double x) { return x >= 1 && x <= 1e9 && std::floor(x) == x; }
 
 CameraNumbers camera_of(block<double> K, block<double> D, double xi,
-                        const array_view<double>& image_size) {
+                        block<double> image_size) {
   if (!finite(K.data, 9) || !finite(D.data, 4) || !std::isfinite(xi))
     fail("K, D and xi must be finite");
   CameraNumbers c;
@@ -55,9 +55,9 @@ CameraNumbers camera_of(block<double> K, block<double> D, double xi,
     for (int k = 0; k < 3; ++k) c.K[3 * r + k] = K.data[r + 3 * k];
   std::copy(D.data, D.data + 4, c.D.begin());
   c.xi = xi;
-  if (image_size.count() != 0) {
-    const double* s = image_size.data();
-    if (image_size.count() != 2 || !image_side(s[0]) || !image_side(s[1]))
+  if (image_size.rows * image_size.cols != 0) {
+    const double* s = image_size.data;
+    if (!image_side(s[0]) || !image_side(s[1]))
       fail("image_size must be [] or [rows cols], two positive whole numbers");
     c.rows = s[0];
     c.cols = s[1];
@@ -70,7 +70,7 @@ void read_opencv(const std::string& file, array_results& out) {
 }
 
 void write_opencv(const std::string& file, block<double> K, block<double> D, double xi,
-                  const array_view<double>& image_size, array_results&) {
+                  block<double> image_size, array_results&) {
   camera_files::write_opencv(file, camera_of(K, D, xi, image_size));
 }
 
@@ -79,7 +79,7 @@ void read_kalibr(const std::string& file, const std::string& name, array_results
 }
 
 void write_kalibr(const std::string& file, const std::string& name, block<double> K,
-                  block<double> D, double xi, const array_view<double>& image_size,
+                  block<double> D, double xi, block<double> image_size,
                   array_results&) {
   camera_files::write_kalibr(file, name, camera_of(K, D, xi, image_size));
 }
@@ -89,7 +89,7 @@ constexpr auto _wrap_read_opencv = on_arrays("read_opencv", args(whole_text("fil
 constexpr auto _wrap_write_opencv = on_arrays(
     "write_opencv",
     args(whole_text("file"), matrix("K", 3, 3), matrix("D", 1, 4), number("xi"),
-         array<double>("image_size", 2)),
+         values_or_none("image_size", 2)),
     0, &write_opencv);
 
 constexpr auto _wrap_read_kalibr =
@@ -98,7 +98,7 @@ constexpr auto _wrap_read_kalibr =
 constexpr auto _wrap_write_kalibr = on_arrays(
     "write_kalibr",
     args(whole_text("file"), whole_text("name"), matrix("K", 3, 3), matrix("D", 1, 4),
-         number("xi"), array<double>("image_size", 2)),
+         number("xi"), values_or_none("image_size", 2)),
     0, &write_kalibr);
 
 constexpr Row wrappers[] = {

@@ -65,7 +65,8 @@ function varargout = camera_kernels (varargin)
 %   grey level of remap's everywhere (it differs only where remap's blend
 %   lies within an eighth of a level of a half: about 0.2 % of the values
 %   of a panorama).  A plan whose taps were changed reads nothing outside
-%   img.
+%   img.  An mv, index or fractions of another shape is "Error in dimension
+%   of argument NAME", tested before its class.
 %
 %   rectify: the view of img (mode, Knew, out_size, R as for map, the image
 %   size img's), each output pixel's source found and sampled in one pass

@@ -166,7 +166,6 @@ void sampled(const image_classes& img, const array_view<double>& mu, array_resul
 
 void remap(const image_classes& img, const array_view<double>& mu, const array_view<double>& mv,
            double fill, double threads, array_results& out) {
-  if (!mv.same_size(mu)) shape_error("mv");
   const unsigned workers = thread_count(threads);
   sampled(img, mu, out, [&](const auto* source, const kernels::ImageSize& size, auto* result) {
     kernels::remap(source, size, mu.data(), mv.data(), mu.count(), fill, workers, result);
@@ -183,7 +182,7 @@ constexpr auto _wrap_map = on_arrays(
 constexpr auto _wrap_remap = on_arrays(
     "remap",
     args(array<std::uint8_t, std::uint16_t, float, double>("img", 3), array<double>("mu", 2),
-         array<double>("mv", 2), number("fill"), number("threads")),
+         same_size_as("mu", array<double>("mv", 2)), number("fill"), number("threads")),
     1, &remap);
 
 // The source image's [rows cols] of a plan.
@@ -198,7 +197,6 @@ kernels::ImageSize planned_size(const array_view<double>& image_size) {
 
 void plan(const array_view<double>& mu, const array_view<double>& mv,
           const array_view<double>& image_size, double threads, array_results& out) {
-  if (!mv.same_size(mu)) shape_error("mv");
   const kernels::ImageSize size = planned_size(image_size);
   const unsigned workers = thread_count(threads);
   refuse_beyond_available(static_cast<double>(mu.count()), 8.0);
@@ -211,9 +209,6 @@ void remap_plan(const image_classes& img, const array_view<double>& mu,
                 const array_view<double>& mv, const array_view<std::int32_t>& index,
                 const array_view<std::uint16_t>& fractions, const array_view<double>& image_size,
                 double fill, double threads, array_results& out) {
-  if (!mv.same_size(mu)) shape_error("mv");
-  if (index.size(0) != mu.size(0) || index.size(1) != mu.size(1)) shape_error("index");
-  if (fractions.size(0) != 2 || fractions.count() != 2 * mu.count()) shape_error("fractions");
   const kernels::ImageSize planned = planned_size(image_size);
   if (img.size(0) != planned.rows || img.size(1) != planned.cols)
     fail("img must be of the plan's image_size");
@@ -248,15 +243,17 @@ void rectify(const image_classes& img, const char* mode_name, block<double> Knew
 
 constexpr auto _wrap_plan = on_arrays(
     "plan",
-    args(array<double>("mu", 2), array<double>("mv", 2), array<double>("image_size", 2),
+    args(array<double>("mu", 2), same_size_as("mu", array<double>("mv", 2)),
+         array<double>("image_size", 2),
          number("threads")),
     2, &plan);
 
 constexpr auto _wrap_remap_plan = on_arrays(
     "remap_plan",
     args(array<std::uint8_t, std::uint16_t, float, double>("img", 3), array<double>("mu", 2),
-         array<double>("mv", 2), array<std::int32_t>("index", 2),
-         array<std::uint16_t>("fractions", 2), array<double>("image_size", 2), number("fill"),
+         same_size_as("mu", array<double>("mv", 2)),
+         same_size_as("mu", array<std::int32_t>("index", 2)),
+         column_per_element_of("mu", 2, array<std::uint16_t>("fractions", 2)), array<double>("image_size", 2), number("fill"),
          number("threads")),
     1, &remap_plan);
 

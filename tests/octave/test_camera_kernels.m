@@ -242,3 +242,10 @@
 %!error <camera_kernels: Expecting numeric scalar for argument fill> camera_kernels (1, uint8 (ones (4)), 1, 1, 200 + 1i, 0)
 %!error <camera_kernels: Expecting numeric scalar for argument fill> camera_kernels (1, uint8 (ones (4)), 1, 1, true, 0)
 %!error <camera_kernels: Expecting numeric matrix for argument u> [X, Y, Z, e, s] = camera_kernels (2, 0.9, 0, 0, 0, 0, 300, 300, 320, 240, 0, "sphere", complex (1, 0), 2, 1e-9, 10, 0)
+
+% A map's second half takes the first's size: its shape is tested before its
+% class, and mu's own tests come before it.
+%!error <camera_kernels: Error in dimension of argument mv> camera_kernels (1, ones (4), zeros (2, 3), single (zeros (3, 2)), 0, 1)
+%!error <camera_kernels: Error in dimension of argument mv> camera_kernels (1, ones (4), zeros (2, 3), zeros (2, 3, 2), 0, 1)
+%!error <camera_kernels: Expecting a real array of class double for argument mv> camera_kernels (1, ones (4), zeros (2, 3), single (zeros (2, 3)), 0, 1)
+%!error <camera_kernels: Expecting a real array of class double for argument mu> camera_kernels (1, ones (4), single (zeros (2, 3)), zeros (3, 2), 0, 1)
