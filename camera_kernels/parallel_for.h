@@ -109,12 +109,13 @@ class ThreadPool {
   bool stop_ = false;
 };
 
-// Calls body(begin, end) for consecutive chunks [begin, end) covering [0, n),
-// on up to `threads` threads (0 means default_threads()).
+// Calls body(begin, end) for consecutive chunks [begin, end) of `chunk`
+// elements covering [0, n), on up to `threads` threads (0 means
+// default_threads()).
 template <class Body>
-void parallel_for(std::size_t n, unsigned threads, Body body) {
+void parallel_for(std::size_t n, unsigned threads, Body body, std::size_t chunk = kChunk) {
   if (n == 0) return;
-  const std::size_t chunks = (n + kChunk - 1) / kChunk;
+  const std::size_t chunks = (n + chunk - 1) / chunk;
   if (threads == 0) threads = default_threads();
   // More threads than twice the processors (or 64) add nothing but waiting.
   const std::size_t most = std::max<std::size_t>(64, 2 * std::size_t{default_threads()});
@@ -126,8 +127,8 @@ void parallel_for(std::size_t n, unsigned threads, Body body) {
   auto work = [&]() noexcept {
     try {
       for (std::size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-        const std::size_t begin = c * kChunk;
-        body(begin, std::min(n, begin + kChunk));
+        const std::size_t begin = c * chunk;
+        body(begin, std::min(n, begin + chunk));
       }
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failure_lock);
