@@ -123,15 +123,15 @@ void refuse_beyond_available(double elements, double bytes) {
 }
 
 void map(const char* mode_name, block<double> Knew, block<double> out_size, block<double> R,
-         block<double> params, double mirrored, const array_view<double>& image_size,
-         double threads, array_results& out) {
+         block<double> params, double mirrored, block<double> image_size, double threads,
+         array_results& out) {
   const kernels::View view = view_of(mode_name, Knew, out_size, R);
   const us::Orientation orientation = orientation_of(mirrored);
 
   std::size_t image_rows = 0, image_cols = 0;
-  if (image_size.count() != 0) {
-    const double* s = image_size.data();
-    if (image_size.count() != 2 || !positive_integer(s[0]) || !positive_integer(s[1]))
+  if (image_size.rows * image_size.cols != 0) {
+    const double* s = image_size.data;
+    if (!positive_integer(s[0]) || !positive_integer(s[1]))
       fail("image_size must be [] or [rows cols], two positive integers");
     image_rows = to_size(s[0]);
     image_cols = to_size(s[1]);
@@ -175,7 +175,7 @@ void remap(const image_classes& img, const array_view<double>& mu, const array_v
 constexpr auto _wrap_map = on_arrays(
     "map",
     args(text("mode"), matrix("Knew", 3, 3), matrix("out_size", 1, 2), matrix("R", 3, 3),
-         matrix("params", 1, 9), number("mirrored"), array<double>("image_size", 2),
+         matrix("params", 1, 9), number("mirrored"), values_or_none("image_size", 2),
          number("threads")),
     2, &map);
 
@@ -186,9 +186,9 @@ constexpr auto _wrap_remap = on_arrays(
     1, &remap);
 
 // The source image's [rows cols] of a plan.
-kernels::ImageSize planned_size(const array_view<double>& image_size) {
-  const double* s = image_size.data();
-  if (image_size.count() != 2 || !positive_integer(s[0]) || !positive_integer(s[1]))
+kernels::ImageSize planned_size(block<double> image_size) {
+  const double* s = image_size.data;
+  if (!positive_integer(s[0]) || !positive_integer(s[1]))
     fail("image_size must be [rows cols], two positive integers");
   if (!(s[0] * s[1] <= static_cast<double>(kernels::kMostPlannedPixels)))
     fail("image_size must have at most 2^31 - 1 pixels for a plan");
@@ -196,7 +196,7 @@ kernels::ImageSize planned_size(const array_view<double>& image_size) {
 }
 
 void plan(const array_view<double>& mu, const array_view<double>& mv,
-          const array_view<double>& image_size, double threads, array_results& out) {
+          block<double> image_size, double threads, array_results& out) {
   const kernels::ImageSize size = planned_size(image_size);
   const unsigned workers = thread_count(threads);
   refuse_beyond_available(static_cast<double>(mu.count()), 8.0);
@@ -207,8 +207,8 @@ void plan(const array_view<double>& mu, const array_view<double>& mv,
 
 void remap_plan(const image_classes& img, const array_view<double>& mu,
                 const array_view<double>& mv, const array_view<std::int32_t>& index,
-                const array_view<std::uint16_t>& fractions, const array_view<double>& image_size,
-                double fill, double threads, array_results& out) {
+                const array_view<std::uint16_t>& fractions, block<double> image_size, double fill,
+                double threads, array_results& out) {
   const kernels::ImageSize planned = planned_size(image_size);
   if (img.size(0) != planned.rows || img.size(1) != planned.cols)
     fail("img must be of the plan's image_size");
@@ -244,8 +244,7 @@ void rectify(const image_classes& img, const char* mode_name, block<double> Knew
 constexpr auto _wrap_plan = on_arrays(
     "plan",
     args(array<double>("mu", 2), same_size_as("mu", array<double>("mv", 2)),
-         array<double>("image_size", 2),
-         number("threads")),
+         values("image_size", 2), number("threads")),
     2, &plan);
 
 constexpr auto _wrap_remap_plan = on_arrays(
@@ -253,8 +252,8 @@ constexpr auto _wrap_remap_plan = on_arrays(
     args(array<std::uint8_t, std::uint16_t, float, double>("img", 3), array<double>("mu", 2),
          same_size_as("mu", array<double>("mv", 2)),
          same_size_as("mu", array<std::int32_t>("index", 2)),
-         column_per_element_of("mu", 2, array<std::uint16_t>("fractions", 2)), array<double>("image_size", 2), number("fill"),
-         number("threads")),
+         column_per_element_of("mu", 2, array<std::uint16_t>("fractions", 2)),
+         values("image_size", 2), number("fill"), number("threads")),
     1, &remap_plan);
 
 constexpr auto _wrap_rectify = on_arrays(

@@ -208,6 +208,8 @@
 %!   {"perspective", K, [NaN 10], eye(3), p, 0, [], 1}, "out_size must be [rows cols], two positive integers";
 %!   {"perspective", K, [10 10 1], eye(3), p, 0, [], 1}, "Expecting a 1 x 2 matrix for argument out_size";
 %!   {"perspective", K, [10 10], eye(3), p, 0, [480 -640], 1}, "image_size must be [] or [rows cols], two positive integers";
+%!   {"perspective", K, [10 10], eye(3), p, 0, [480 640 3], 1}, "Error in dimension of argument image_size";
+%!   {"perspective", K, [10 10], eye(3), p, 0, 480, 1}, "Error in dimension of argument image_size";
 %!   {"perspective", K, [10 10], eye(3), p, 0.5, [], 1}, "mirrored must be 0 or 1";
 %!   {"perspective", K, [10 10], eye(3), p, 0, [], 1.5}, "Expecting a positive integer, or 0 for all cores, for argument threads";
 %!   {"perspective", K, [10 10], single(eye(3)), p, 0, [], 1}, "Expecting real double matrix for argument R";
@@ -377,6 +379,8 @@
 %! calls = {
 %!   {id.plan, u, u(1:2,:), [480 640], 1}, "Error in dimension of argument mv";
 %!   {id.plan, u, u, [480 0], 1}, "image_size must be [rows cols], two positive integers";
+%!   {id.plan, u, u, [], 1}, "Error in dimension of argument image_size";
+%!   {id.remap_plan, ones(4, 5), u, u, idx, fr, [4 5 1], 0, 1}, "Error in dimension of argument image_size";
 %!   {id.plan, u, u, [1e5 1e5], 1}, "image_size must have at most 2^31 - 1 pixels for a plan";
 %!   {id.plan, u, u, [4 5], 1.5}, "Expecting a positive integer, or 0 for all cores, for argument threads";
 %!   {id.remap_plan, ones(4, 5), u, u, idx, fr, [5 4], 0, 1}, "img must be of the plan's image_size";
