@@ -30,8 +30,8 @@ function [refine, tolerance, max_steps] = lift_options (method, options)
         tuned = true;
       case 'maxsteps'
         if (~isscalar (value) || ~isreal (value) || ~isnumeric (value) ...
-            || ~(value >= 1) || value ~= fix (value) || ~isfinite (value))
-          error ('catadioptric:options', 'Option MaxSteps of %s must be a positive whole number', method);
+            || ~(value >= 1) || value ~= fix (value) || ~(value <= flintmax))
+          error ('catadioptric:options', 'Option MaxSteps of %s must be a whole number from 1 to 2^53', method);
         end
         max_steps = double (value);
         tuned = true;
