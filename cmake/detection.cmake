@@ -18,11 +18,5 @@ if(OCTAVE_HOST)
 
   add_mex_module(camera_detection camera_detection/camera_detection_module.cpp ${BINDING_ENTRY})
   target_link_libraries(camera_detection PRIVATE binding detection_core)
-
-  configure_file(camera_detection/camera_detection.m ${CMAKE_BINARY_DIR}/camera_detection.m COPYONLY)
-  add_test(NAME ${FLAVOUR}.help_camera_detection
-           COMMAND ${OCTAVE_CLI} --no-gui --norc --quiet --no-history
-                   ${CMAKE_SOURCE_DIR}/tests/octave/run_tests.m ${CMAKE_BINARY_DIR}
-                   ${CMAKE_SOURCE_DIR}/camera_detection/camera_detection.m)
-  set_tests_properties(${FLAVOUR}.help_camera_detection PROPERTIES ENVIRONMENT "${octave_environment}")
+  # Its help file joins the Octave suite with the other modules' (tests.cmake).
 endif()

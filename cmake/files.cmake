@@ -38,15 +38,7 @@ endif()
 if(OCTAVE_HOST)
   add_mex_module(camera_files camera_files/camera_files_module.cpp ${BINDING_ENTRY})
   target_link_libraries(camera_files PRIVATE binding camera_files_core)
-
-  # The help file beside the module, its tests in the Octave suite, as the
-  # other modules' (tests.cmake).
-  configure_file(camera_files/camera_files.m ${CMAKE_BINARY_DIR}/camera_files.m COPYONLY)
-  add_test(NAME ${FLAVOUR}.help_camera_files
-           COMMAND ${OCTAVE_CLI} --no-gui --norc --quiet --no-history
-                   ${CMAKE_SOURCE_DIR}/tests/octave/run_tests.m ${CMAKE_BINARY_DIR}
-                   ${CMAKE_SOURCE_DIR}/camera_files/camera_files.m)
-  set_tests_properties(${FLAVOUR}.help_camera_files PROPERTIES ENVIRONMENT "${octave_environment}")
+  # Its help file joins the Octave suite with the other modules' (tests.cmake).
 endif()
 
 # The C++ tests: round trips through both formats, bad files, and OpenCV's

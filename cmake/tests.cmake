@@ -40,7 +40,8 @@ if(OCTAVE_HOST)
   file(GLOB octave_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/octave/test_*.m)
   # Each module's help file goes beside the module, where `help` finds it
   # while the module runs; its tests join the suite.
-  foreach(module dioptre meridian sampler camera_calibration camera_kernels camera_console)
+  foreach(module dioptre meridian sampler camera_calibration camera_kernels camera_console
+                 camera_files camera_detection)
     configure_file(${module}/${module}.m ${CMAKE_BINARY_DIR}/${module}.m COPYONLY)
     list(APPEND octave_tests ${CMAKE_SOURCE_DIR}/${module}/${module}.m)
   endforeach()
