@@ -115,12 +115,6 @@ class array_view {
   std::size_t dims() const { return static_cast<std::size_t>(mxGetNumberOfDimensions(array_)); }
   std::size_t size(std::size_t k) const { return size_at(array_, k); }
   std::size_t count() const { return _arraylen(array_); }
-  bool same_size(const array_view& other) const {
-    const std::size_t n = dims() > other.dims() ? dims() : other.dims();
-    for (std::size_t k = 0; k < n; ++k)
-      if (size(k) != other.size(k)) return false;
-    return true;
-  }
   // f(const T* elements) for the element type T of the array.
   template <class F>
   void visit(F&& f) const {
