@@ -40,6 +40,7 @@
 #include "covariance.h"
 #include "initial_guess.h"
 #include "reprojection.h"
+#include "robust_statistics.h"
 #include "solver_log.h"
 
 namespace calibration {
@@ -56,16 +57,13 @@ struct Estimate {
 };
 
 constexpr double kStartXi[] = {0.3, 0.7, 1.0, 1.4, 2.0, 2.8};
-constexpr double kOutlierSigmas = 5.0;
-constexpr double kCauchySigmas = 3.0;
-constexpr double kLeastSigma = 1e-3;  // pixels: below this, corners are as exact as they come
 constexpr int kPlacingIterations = 10;  // the poses alone, at a start
 constexpr int kStartIterations = 25;    // everything, at a start
 constexpr std::size_t kFinalists = 2;   // starts refined to convergence
 constexpr int kRobustRounds = 4;        // reweightings of the robust fit
 constexpr int kRobustIterations = 20;   // solver iterations per reweighting
-constexpr int kGateRounds = 4;
-constexpr int kPoseSubsets = 16;        // small subsets of a view's corners tried for its pose          // plain fits while the corners within the gate change
+constexpr int kGateRounds = 4;          // plain fits while the corners within the gate change
+constexpr int kPoseSubsets = 16;        // small subsets of a view's corners tried for its pose
 // Starts whose corners lie farther from the model than this share of the
 // image diagonal (a robust standard deviation) are random data, not a
 // camera: five times the final fit's bound, for a start is refined only
@@ -97,16 +95,6 @@ std::vector<std::array<double, 2>> residuals_of(const Problem& problem, const Es
   return r;
 }
 
-double distance(const std::array<double, 2>& r) { return std::hypot(r[0], r[1]); }
-
-// The element at index size / 2 in order (the upper of the two middle ones
-// for an even count); a must not be empty.
-double upper_median(std::vector<double> a) {
-  const auto mid = a.begin() + static_cast<std::ptrdiff_t>(a.size() / 2);
-  std::nth_element(a.begin(), mid, a.end());
-  return *mid;
-}
-
 // The start value of parameter k: the given one, for a fixed parameter or
 // for the start from every given value (`all_given`), else `otherwise`.
 double start_value(const Problem& problem, int k, double otherwise, bool all_given) {
@@ -118,64 +106,6 @@ double start_value(const Problem& problem, int k, double otherwise, bool all_giv
 std::array<double, 2> start_principal_point(const Problem& problem, bool all_given) {
   return {start_value(problem, 7, (problem.width - 1) / 2, all_given),
           start_value(problem, 8, (problem.height - 1) / 2, all_given)};
-}
-
-// 1.4826 times the median absolute residual component: the standard
-// deviation of Gaussian noise, unmoved by a minority of wrong corners (a
-// corner whose projection is not finite counts as one of the largest).
-double robust_sigma(const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used) {
-  std::vector<double> a;
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    if (!used[i]) continue;
-    for (double x : r[i])
-      a.push_back(std::isfinite(x) ? std::fabs(x) : std::numeric_limits<double>::infinity());
-  }
-  if (a.empty()) return kLeastSigma;
-  const double s = 1.4826 * upper_median(std::move(a));
-  return std::isfinite(s) ? std::max(s, kLeastSigma) : std::numeric_limits<double>::infinity();
-}
-
-// The sum of squared distances with each term capped at (5 sigma)², sigma
-// the robust standard deviation of these residuals: the plain sum for clean
-// data, not decided by wrong corners otherwise.
-double capped_score(const std::vector<std::array<double, 2>>& r) {
-  const double sigma = robust_sigma(r, std::vector<bool>(r.size(), true));
-  const double cap = kOutlierSigmas * kOutlierSigmas * sigma * sigma;
-  double sum = 0;
-  for (const auto& x : r) {
-    const double d = x[0] * x[0] + x[1] * x[1];
-    sum += std::isfinite(d) ? std::min(d, cap) : cap;
-  }
-  return sum;
-}
-
-std::vector<bool> inliers_of(const std::vector<std::array<double, 2>>& r, double sigma) {
-  std::vector<bool> in(r.size());
-  for (std::size_t i = 0; i < r.size(); ++i) in[i] = distance(r[i]) <= kOutlierSigmas * sigma;
-  return in;
-}
-
-// The corners within the gate of these residuals' robust standard deviation.
-std::vector<bool> within_gate(const std::vector<std::array<double, 2>>& r) {
-  return inliers_of(r, robust_sigma(r, std::vector<bool>(r.size(), true)));
-}
-
-bool every(const std::vector<bool>& in) { return std::find(in.begin(), in.end(), false) == in.end(); }
-
-// Weights of the Cauchy loss rho(s) = c²·log(1 + s/c²) for one round of
-// iteratively reweighted least squares: rho'(s) = 1 / (1 + s/c²) at each
-// used corner's squared distance s, c = 3 robust standard deviations (on
-// residual and Jacobian, hence the square root).  Returns that deviation.
-double cauchy_weights(const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used,
-                      std::vector<double>& weights) {
-  const double sigma = robust_sigma(r, used);
-  const double c2 = kCauchySigmas * kCauchySigmas * sigma * sigma;
-  weights.resize(r.size());
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    const double s = r[i][0] * r[i][0] + r[i][1] * r[i][1];
-    weights[i] = std::isfinite(s) ? std::sqrt(1.0 / (1.0 + s / c2)) : 0.0;
-  }
-  return sigma;
 }
 
 struct Solve {

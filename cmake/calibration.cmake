@@ -11,6 +11,7 @@ if(OCTAVE_HOST OR FLAVOUR MATCHES "^(native|sanitize|fuzz)$")
     ${CMAKE_SOURCE_DIR}/camera_calibration/covariance.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/initial_guess.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/reprojection.cpp
+    ${CMAKE_SOURCE_DIR}/camera_calibration/robust_statistics.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/solver_log.cpp)
   target_include_directories(calibration_solver PUBLIC ${CMAKE_SOURCE_DIR}
                              ${CMAKE_SOURCE_DIR}/camera_calibration)
