@@ -51,6 +51,12 @@ classdef CataCamera < UnifiedSphereCamera
 %     [cam, report] = CataCamera.calibrate (points, board, image_size, file, ...)
 %         fits the camera to checkerboard corners and writes file (help
 %         CataCamera.calibrate)
+%     [cam, report] = CataCamera.calibrate_images (images, board, file, ...)
+%         finds the board in pictures and calibrates from them (help
+%         CataCamera.calibrate_images)
+%     h = CataCamera.plot_report (report), h = CataCamera.plot_extrinsics (report)
+%         figures of the report (a CalibrationReport): residuals, coverage
+%         and the boards' poses
 %   With a file, from_intrinsics and from_parameters write it and read the
 %   camera from it; without one they write a temporary file, read it and
 %   remove it, and cam.file is ''.  Both take 'Quiet', true last, as the
@@ -510,6 +516,62 @@ classdef CataCamera < UnifiedSphereCamera
       % is written.  Random corners are refused early ('the corners do not
       % fit the camera model').
       [cam, report] = calibrate_camera (varargin{:});
+    end
+
+    function [cam, report] = calibrate_images (varargin)
+      % [cam, report] = CataCamera.calibrate_images (images, board, file, ...)
+      % calibrates the camera from pictures of a board: detect_board finds
+      % it in every image (images and board as detect_board takes them: one
+      % image, a cell of images or file names, a folder or a pattern), a
+      % first calibration places the camera, detect_board looks again
+      % through that camera ('Camera') in the views where a checkerboard
+      % was not found, and the final calibration of every view found writes
+      % FILE and gives the camera, as calibrate does.  The options are
+      % calibrate's (Fix, Initial, Robust, Verbose, Quiet) and detect_board's
+      % Threads; Verbose serves both.  report is calibrate's (a
+      % CalibrationReport, help CalibrationReport) with also
+      %   images      V x 1 cell of the file names, or V x 1 indices 1:V
+      %               where images are given in memory
+      %   points      V x 1 cell of N x 2 pixels: the corners fitted (NaN
+      %               rows unseen; a view without a board all NaN)
+      %   found       V x 1 logical: a board found, in either detection
+      %   recovered   V x 1 cell of N x 1 logical: the corners that only
+      %               the detection through the camera found (for a
+      %               checkerboard the whole view);
+      %               find (cellfun (@any, report.recovered)) the views
+      %   image_size  [rows cols] of the images
+      % Images without a board are skipped with the warning
+      % catadioptric:calibrate:viewSkipped that names them.  Errors, and
+      % no file written: catadioptric:calibrate:noBoard (no board in any
+      % image), catadioptric:calibrate:imageSize (images of different
+      % sizes), detect_board's catadioptric:detect:... (a missing file,
+      % named; a folder without images; complex or empty images; a bad
+      % board) and calibrate's catadioptric:calibrate:...  A file that
+      % cannot be read is a view without a board, with the warning
+      % catadioptric:detect:unreadable.
+      [cam, report] = calibrate_images (varargin{:});
+    end
+
+    function h = plot_report (report)
+      % h = CataCamera.plot_report (report): a figure of a calibration's
+      % report (of calibrate or calibrate_images), made invisible, for
+      % print (h, '-dpng', file) or set (h, 'visible', 'on'): each view's
+      % RMS as a bar (outliers left out, views not used as gaps), every
+      % corner's residual as an arrow over the image (scaled, outliers in
+      % red), and the image's regions by the corners seen in them (a region
+      % without corners stays dark).  Works without a display.  Errors
+      % catadioptric:arguments for anything but a report.
+      h = plot_calibration_report (report);
+    end
+
+    function h = plot_extrinsics (report)
+      % h = CataCamera.plot_extrinsics (report): a 3-D figure, made
+      % invisible, of every board where the calibration placed it around
+      % the camera (X_camera = R*X_board + t of the report), each labelled
+      % with its view's number, and the camera's axes at the origin (z the
+      % optical axis).  Works without a display.  Errors
+      % catadioptric:arguments for anything but a report.
+      h = plot_calibration_poses (report);
     end
 
     function [R1, R2] = stereo_rectify (varargin)

@@ -55,6 +55,10 @@ function [cam, report] = calibrate_camera (points, board, image_size, file, vara
 
   report = calibration_report (estimate, covariance, names, R, t, residual, inlier, ...
                                solver, kept, nviews, N, fixed);
+  report.points = pixels(:);
+  report.board = board;
+  report.image_size = image_size;
+  report = CalibrationReport (report);
   if (verbose)
     print_report (report, names);
   end
@@ -174,26 +178,6 @@ function warn_view_count (pixels, kept)
     warning ('catadioptric:calibrate:duplicateViews', ...
              ['The same view is given more than once (%s): copies add no information ' ...
               'but shrink every sigma; give each view once'], strjoin (parts, '; '));
-  end
-end
-
-% The file must be writable now, so that a long fit does not end in an
-% error; a file made by this test is removed again.
-function file = checked_file (file)
-  if (isstring (file) && isscalar (file))
-    file = char (file);
-  end
-  if (~ischar (file) || ~isrow (file))
-    error ('catadioptric:calibrate:file', 'file must be a file name');
-  end
-  existed = exist (file, 'file') == 2;
-  fid = fopen (file, 'a');
-  if (fid < 0)
-    error ('catadioptric:calibrate:file', 'Cannot write the calibration file ''%s''', file);
-  end
-  fclose (fid);
-  if (~existed)
-    delete (file);
   end
 end
 
