@@ -191,4 +191,4 @@ close (fig);
 clear cam
 fprintf ('Figure written to %s\n', png_file);
 fprintf ('Residual figure written to %s\n', residual_file);
-previous = cd (here); calibrate_from_images (output_dir); cd (previous);
+previous = cd (here); if (exist ('calibrate_from_images.m', 'file') ~= 2), cd ('examples'); end; calibrate_from_images (output_dir); cd (previous);
