@@ -493,7 +493,10 @@ classdef CataCamera < UnifiedSphereCamera
       %              own log and the estimate
       %   'Quiet'    false (default): true makes the camera quiet (see
       %              CataCamera (FILENAME, 'Quiet', true))
-      % report: parameters, sigma (standard deviations from the plain
+      % report (a CalibrationReport: its properties read as a struct's
+      % fields, struct (report) gives the struct, showing it prints a
+      % summary; help CalibrationReport): points, board and image_size as
+      % fitted, parameters, sigma (standard deviations from the plain
       % least-squares covariance at the estimate), covariance, correlation,
       % R (3 x 3 x V) and t (3 x V) with X_camera = R*X_board + t, rms and
       % view_rms (pixels, inliers), rms_all (every corner seen), residuals
