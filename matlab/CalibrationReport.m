@@ -7,7 +7,8 @@ classdef CalibrationReport
 %   CataCamera.calibrate and CataCamera.calibrate_images return one.
 %
 %   Its properties are read and set as a struct's fields are
-%   (report.sigma.xi, report.residuals{3}, fieldnames (report));
+%   (report.sigma.xi, report.residuals{3}, fieldnames (report),
+%   isfield (report, 'rms'));
 %   struct (report) gives them as a struct, which save keeps (Octave saves
 %   no object of a class).  Showing the report (disp (report), or its name
 %   without a semicolon) prints a summary, not the arrays: the views used,
@@ -93,6 +94,12 @@ classdef CalibrationReport
       for k = 1:numel (names)
         s.(names{k}) = obj.(names{k});
       end
+    end
+
+    function tf = isfield (obj, names)
+      % isfield (report, name): whether the report has that field, as for
+      % the struct it replaces (a cell of names gives a logical array).
+      tf = ismember (names, properties (obj));
     end
 
     function disp (obj)

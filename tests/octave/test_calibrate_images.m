@@ -109,6 +109,8 @@
 %! assert (isstruct (s));
 %! assert (fieldnames (s), fieldnames (report));
 %! assert (s.sigma, report.sigma);
+%! assert (isfield (report, "rms") && isfield (report, "found") && ! isfield (report, "colour"));
+%! assert (isfield (report, {"sigma", "colour"}), [true false]);
 %! again = CalibrationReport (s);
 %! assert (isequaln (struct (again), s));
 %! assert (error_of (@() CalibrationReport (struct ("colour", 1))), "catadioptric:calibrate:report");
