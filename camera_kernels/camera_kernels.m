@@ -94,9 +94,9 @@ function varargout = camera_kernels (varargin)
 %   argument fill", "Expecting numeric matrix for argument u").
 %
 %   Pixel coordinates count from 0: pixel (u, v) is img(v + 1, u + 1).
-%   Outputs beyond the memory the system has available (with the copy the
-%   host makes of them as the call returns) are "Out of memory", refused
-%   before anything is made.
+%   Outputs beyond the memory the system has available (with a sixteenth of
+%   them and 64 MB to spare) are "Out of memory", refused before anything
+%   is made; the call's peak memory is its outputs.
 %
 %   Examples:
 %     p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];
