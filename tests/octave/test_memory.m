@@ -126,8 +126,7 @@
 ## resident memory, reset before the call, rises by the outputs and little
 ## more: a map's two outputs of 128 MB each (the whole-array form) and a
 ## vectorised lift's three (a module that makes its outputs per element).
-## The peak with the copy is twice the outputs; under AddressSanitizer its
-## shadow memory adds an eighth.
+## With the copy the peak is twice the outputs, under AddressSanitizer too.
 %!function kb = status_kb (field)
 %!  status = fileread ("/proc/self/status");
 %!  kb = str2double (regexp (status, [field ':\s*(\d+)'], "tokens", "once"){1});
