@@ -84,9 +84,11 @@ function varargout = camera_kernels (varargin)
 %   one value for the call.  residual is each result's round-trip error in
 %   pixels, steps the Gauss-Newton candidates it took: at most max_steps,
 %   and fewer where a pixel gets within the tolerance, or stops improving
-%   (a rejected step, halved, no longer moves its point; then it is NaN):
-%   about 1100 candidates after its last improvement at the most, whatever
-%   max_steps.
+%   (then it is NaN): a rejected step, halved, no longer moves its point
+%   (about 1100 candidates after its last improvement at the most), or its
+%   miss has not come down by a factor of 2^32 over a block of 1200
+%   candidates (the first block aside).  No pixel takes more than 80,400
+%   candidates, whatever the camera, tolerance and max_steps.
 %
 %   Numbers of every numeric class are read by their value (uint8 200 is
 %   200; single, int64 and uint64 too); complex numbers, logical values and
