@@ -14,11 +14,11 @@
 #include <string>
 #include <tuple>
 
-#include <unistd.h>
-
 #include "arguments.h"
 #include "errors.h"
 #include "host.h"
+#include "host_arrays.h"
+#include "memory.h"
 #include "outputs.h"
 #include "shapes.h"
 
@@ -216,20 +216,11 @@ class single_loader<values_arg> {
 
 // ---- results -------------------------------------------------------------
 
-// Bytes of memory in the machine; the largest size when it cannot be told.
-inline std::size_t physical_memory() {
-  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page <= 0) return std::numeric_limits<std::size_t>::max();
-  const auto n = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page);
-  return n > std::numeric_limits<std::size_t>::max() ? std::numeric_limits<std::size_t>::max()
-                                                     : static_cast<std::size_t>(n);
-}
-
 // The outputs of an operation on whole arrays, made by the operation in
 // order once it knows their sizes. A size beyond what can be addressed is
-// exhausted memory, as are outputs that together need more than the machine
-// has (refused before the host is asked for them: Octave would raise its own
-// error, a sanitizer would abort) and an array the host cannot make.
+// exhausted memory, as are outputs that together cannot be had (memory.h:
+// refused before the host is asked for them) and an array the host cannot
+// make.
 class array_results {
  public:
   explicit array_results(output_slots& slots) : slots_(slots) {}
@@ -241,7 +232,7 @@ class array_results {
   void will_make(std::size_t arrays, std::initializer_list<std::size_t> sizes) {
     const std::size_t each = bytes<T>(sizes);
     if (arrays != 0 && each > physical_memory() / arrays) throw std::bad_alloc();
-    claim(arrays * each);
+    slots_.claim(arrays * each);
     pending_ += arrays * each;
   }
 
@@ -255,10 +246,10 @@ class array_results {
     }
     const std::size_t need = bytes<T>(sizes);
     if (pending_ >= need) pending_ -= need;  // claimed when it was announced
-    else claim(need);
+    else slots_.claim(need);
     // Every output is written whole by its operation: no fill of zeros first.
-    mxArray* array = slots_.put(mxCreateUninitNumericArray(static_cast<mwSize>(n), dims,
-                                                           class_of<T>::id, mxREAL));
+    mxArray* array =
+        slots_.put(numeric_array(static_cast<mwSize>(n), dims, class_of<T>::id, true));
     ++made_;
     return static_cast<T*>(mxGetData(array));
   }
@@ -276,17 +267,9 @@ class array_results {
     }
     return count * sizeof(T);
   }
-  // Adds to the memory the call's outputs take; more than the machine has
-  // is refused.
-  void claim(std::size_t more) {
-    if (more > physical_memory() - claimed_) throw std::bad_alloc();
-    claimed_ += more;
-  }
-
   output_slots& slots_;
   int made_ = 0;
-  std::size_t claimed_ = 0;  // bytes of the outputs announced or made
-  std::size_t pending_ = 0;  // of those, announced and not yet made
+  std::size_t pending_ = 0;  // bytes of the outputs announced and not yet made
 };
 
 }  // namespace binding

@@ -98,6 +98,7 @@ struct block_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>>
     output_slots arrays(plhs);
     std::tuple<std::optional<typename Outs::slot>...> slots;
     const fixed_shape one_value{0, {1, 1}};
+    claim_outputs<typename Outs::slot...>(arrays, shape, (static_cast<void>(K), one_value)...);
     (std::get<K>(slots).emplace(arrays, shape, one_value, true), ...);
     std::invoke(op, n, std::get<I>(loaded)->value()..., std::get<K>(slots)->element(0)...);
     arrays.keep();

@@ -7,6 +7,7 @@
 #define BINDING_OUTPUTS_H
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <new>
 #include <tuple>
@@ -16,6 +17,8 @@
 #include "arguments.h"
 #include "handles.h"
 #include "host.h"
+#include "host_arrays.h"
+#include "memory.h"
 #include "objects.h"
 #include "shapes.h"
 
@@ -25,6 +28,7 @@ namespace binding {
 
 // The output slots of one call. Arrays made here stand in plhs as soon as
 // they exist; if the call fails they are destroyed and their slots cleared.
+// The memory of the call's outputs is claimed here before they are made.
 class output_slots {
  public:
   explicit output_slots(mxArray** plhs) : plhs_(plhs) {}
@@ -43,29 +47,59 @@ class output_slots {
     return array;
   }
   void keep() { kept_ = true; }
+  void claim(std::size_t bytes) { budget_.claim(bytes); }
 
  private:
   mxArray** plhs_;
   int made_ = 0;
   bool kept_ = false;
+  output_budget budget_;
 };
 
 enum class array_class { numbers, handles, characters };
 
-// Fixed sizes followed by the vector dimension list, four entries in all.
+// The sizes of an output: its fixed sizes followed by the vector dimension
+// list, four entries in all, of which the first `ndims` count.
+struct output_sizes {
+  mwSize sizes[4];
+  mwSize ndims;
+
+  output_sizes(const VectorShape& shape, const fixed_shape& fixed) {
+    for (int k = 0; k < 4; ++k)
+      sizes[k] = static_cast<mwSize>(k < fixed.count ? fixed.sizes[k] : shape.list[k - fixed.count]);
+    const int count = max(fixed.count + shape.count, 2);
+    ndims = static_cast<mwSize>(count < 4 ? count : 4);
+  }
+  // The bytes of `per_element` bytes an element, or exhausted memory when
+  // they cannot be counted.
+  std::size_t bytes(std::size_t per_element) const {
+    std::size_t n = per_element;
+    for (mwSize k = 0; k < ndims; ++k) {
+      const auto d = static_cast<std::size_t>(sizes[k]);
+      if (d != 0 && n > std::numeric_limits<std::ptrdiff_t>::max() / d) throw std::bad_alloc();
+      n *= d;
+    }
+    return n;
+  }
+};
+
 // An array whose every element the call writes is made without a fill of
-// zeros first, where the host can (mxCreateUninitNumericArray).
+// zeros first, where the host can (mxCreateUninitNumericArray); large
+// numbers are made by the host itself where it would copy them otherwise.
 inline mxArray* make_output(const VectorShape& shape, const fixed_shape& fixed, array_class kind,
                             bool written) {
-  mwSize sizes[4];
-  for (int k = 0; k < 4; ++k)
-    sizes[k] = static_cast<mwSize>(k < fixed.count ? fixed.sizes[k] : shape.list[k - fixed.count]);
-  const int count = max(fixed.count + shape.count, 2);
-  const auto ndims = static_cast<mwSize>(count < 4 ? count : 4);
-  if (kind == array_class::characters) return mxCreateCharArray(ndims, sizes);
-  const mxComplexity complexity = kind == array_class::handles ? mxCOMPLEX : mxREAL;
-  if (written) return mxCreateUninitNumericArray(ndims, sizes, mxDOUBLE_CLASS, complexity);
-  return mxCreateNumericArray(ndims, sizes, mxDOUBLE_CLASS, complexity);
+  const output_sizes out(shape, fixed);
+  if (kind == array_class::characters) return mxCreateCharArray(out.ndims, out.sizes);
+  if (kind == array_class::numbers) return numeric_array(out.ndims, out.sizes, mxDOUBLE_CLASS, written);
+  if (written) return mxCreateUninitNumericArray(out.ndims, out.sizes, mxDOUBLE_CLASS, mxCOMPLEX);
+  return mxCreateNumericArray(out.ndims, out.sizes, mxDOUBLE_CLASS, mxCOMPLEX);
+}
+
+// Claims the memory of the outputs of slot types Slots, each of
+// Slots::bytes_per_element an element, before any is made.
+template <class... Slots, class... Fixed>
+void claim_outputs(output_slots& slots, const VectorShape& shape, const Fixed&... fixed) {
+  (slots.claim(output_sizes(shape, fixed).bytes(Slots::bytes_per_element)), ...);
 }
 
 // Doubles are written in place, so their array is written completely when
@@ -75,6 +109,12 @@ inline mxArray* make_output(const VectorShape& shape, const fixed_shape& fixed, 
 template <class T>
 class value_slot {
  public:
+  // The double of the array, and the scratch value a float or a character
+  // goes through.
+  static constexpr std::size_t bytes_per_element =
+      std::is_same_v<T, char> ? sizeof(mxChar) + 1
+                              : sizeof(double) + (std::is_same_v<T, double> ? 0 : sizeof(T));
+
   value_slot(output_slots& slots, const VectorShape& shape, const fixed_shape& fixed, bool complete)
       : block_(fixed.elements()) {
     constexpr auto kind = std::is_same_v<T, char> ? array_class::characters : array_class::numbers;
@@ -112,6 +152,11 @@ class value_slot {
 template <class T>
 class objects_slot {
  public:
+  // The handle's two doubles, the object's owner and its word while they
+  // are registered (the objects themselves are the operation's).
+  static constexpr std::size_t bytes_per_element =
+      2 * sizeof(double) + sizeof(std::unique_ptr<T>) + sizeof(handle_word);
+
   objects_slot(output_slots& slots, const VectorShape& shape, const fixed_shape& fixed, bool)
       : array_(slots.put(make_output(shape, fixed, array_class::handles, true))),
         made_(_arraylen(array_)) {}

@@ -166,6 +166,7 @@ struct vector_call<Op, std::tuple<Kinds...>, std::tuple<Outs...>, Block>
     const std::size_t n = nothing_to_do ? 0 : shape.elements();
 
     output_slots arrays(plhs);
+    claim_outputs<typename Outs::slot...>(arrays, shape, std::get<K>(outs).fixed(loaded)...);
     slots_t slots;
     (std::get<K>(slots).emplace(arrays, shape, std::get<K>(outs).fixed(loaded), !nothing_to_do), ...);
     if constexpr (!std::is_same_v<Block, no_block>) {

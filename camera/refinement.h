@@ -14,12 +14,14 @@
 //
 // The result is within the tolerance or NaN: a start that is not finite, a
 // pixel that has not got there after `max_steps` candidates, a singular
-// Jacobian, a step that cannot be brought back onto the sheet, or a rejected
+// Jacobian, a step that cannot be brought back onto the sheet, a rejected
 // step halved until it no longer moves the point (no later candidate could
-// improve the miss) give NaN point and residual.  A pixel thus takes at most
-// max_steps candidates, and at most about 1100 after its last kept point,
-// however large max_steps is.  `steps` counts the candidates taken.  A start already within the tolerance is returned bit
-// for bit.  The miss is measured with the orientation's space2plane (the
+// improve the miss), or a pixel that no longer gains on its target (see
+// kProgressCandidates) give NaN point and residual.  A pixel thus takes at
+// most max_steps candidates, at most about 1100 after its last kept point,
+// and at most 80,400 in all, whatever the camera, the tolerance and
+// max_steps.  `steps` counts the candidates taken.  A start already within
+// the tolerance is returned bit for bit.  The miss is measured with the orientation's space2plane (the
 // Jacobian overload for the direct orientation, the pixel-only one for the
 // mirrored), so the residual is the round-trip error a caller finds with it,
 // to two units in the last place (ended_length).
@@ -165,6 +167,30 @@ inline double ended_length(double ru, double rv, double tolerance2) {
   return square_decides(e2, tolerance2) ? std::sqrt(e2) : miss_length(ru, rv);
 }
 
+// Every kProgressCandidates candidates, a pixel still refining must have
+// brought its miss down by kProgressFactor since the last such count (the
+// first block of candidates is free), or it ends: its candidates creep
+// towards a target they do not reach.  The miss of a pixel still refining
+// lies between the largest double (2^1024) and the tolerance (at least
+// 2^-1074), so that a pixel passes at most 2098 / 32 = 66 counts: 67 blocks,
+// 80,400 candidates.  A pixel that gets there takes a few, or a few hundred
+// near a fold of the distortion, where its steps are halved many times
+// before one is kept; a rejected step is halved at most about 1100 times
+// before it no longer moves the point, fewer than a block.
+constexpr std::uint64_t kProgressCandidates = 1200;
+constexpr double kProgressFactor = 0x1p-32;
+
+// The pixel ends without progress: at the count after candidate `taken`, its
+// best miss `best` has not come down by kProgressFactor from `mark`, the best
+// miss at the last count (+inf before the first).  Otherwise `mark` becomes
+// `best` at the count.
+inline bool without_progress(std::uint64_t taken, double best, double& mark) {
+  if ((taken + 1) % kProgressCandidates != 0) return false;
+  if (!(best <= mark * kProgressFactor)) return true;
+  mark = best;
+  return false;
+}
+
 // Where a refinement stands before it projects its next candidate.
 struct RefineState {
   SpacePoint candidate;   // to be projected
@@ -175,6 +201,7 @@ struct RefineState {
   double t;               // the fraction of the step the candidate took
   std::uint64_t taken;    // candidates taken after the start
   bool settled;           // no shorter step gives another candidate
+  double mark;            // the best miss at the last count of progress; +inf before
 };
 
 // The candidate c from b along t·d, with t halved (and c taken again) while c
@@ -221,6 +248,7 @@ inline RefinedLift refine_from(const Model& m, double u, double v, RefineState s
     // until the last: the pixel ends here, after the steps it took (a
     // tolerance beyond reach and a huge max_steps would make the wait endless).
     if (!kept && s.settled) return {none, nan, s.taken};
+    if (without_progress(s.taken, s.best, s.mark)) return {none, nan, s.taken};
 
     // A new step from a point just kept, a shorter one from the same point.
     if (kept) {
@@ -246,7 +274,7 @@ inline RefinedLift refine_on_sphere(const Model& m, double u, double v, SpacePoi
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   if (!is_finite(start)) return {{nan, nan, nan}, nan, 0};
   constexpr double inf = std::numeric_limits<double>::infinity();
-  const RefineState s{start, start, {0.0, 0.0, 0.0}, inf, {inf, inf}, 1.0, 0, false};
+  const RefineState s{start, start, {0.0, 0.0, 0.0}, inf, {inf, inf}, 1.0, 0, false, inf};
   return refine_from<O>(m, u, v, s, tolerance, max_steps);
 }
 

@@ -45,6 +45,7 @@ struct RefineBatch {
   std::int64_t kept[kRefineBatch], done[kRefineBatch], finite[kRefineBatch], unsure[kRefineBatch];
   std::int64_t stepping[kRefineBatch];  // goes on with a new step
   std::int64_t settled[kRefineBatch];   // RefineState::settled
+  double mark[kRefineBatch];            // RefineState::mark
 };
 
 struct RefineOutputs {
@@ -251,6 +252,21 @@ inline bool next_candidates(std::size_t lanes, double xi, RefineBatch& s) {
   return off != 0;
 }
 
+// At a count of progress (kProgressCandidates), after the verdicts of
+// candidate `taken`: the lanes still refining that have not gained on their
+// target end as refine_from ends them; returns how many.  Once per many
+// passes, so with the length of the best miss rather than its quick square.
+inline std::size_t end_without_progress(std::size_t lanes, std::uint64_t taken, RefineBatch& s) {
+  std::size_t ended = 0;
+  for (std::size_t a = 0; a < lanes; ++a) {
+    if (!s.going[a] || !without_progress(taken, miss_length(s.bru[a], s.brv[a]), s.mark[a])) continue;
+    s.going[a] = 0;
+    s.steps[a] = taken;
+    ++ended;
+  }
+  return ended;
+}
+
 // The candidate of lane a shortened until it is back on the lift's sheet, at
 // most kSheetHalvings times; a lane that cannot be brought back ends.
 template <Orientation O>
@@ -291,6 +307,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
     s.within[a] = 0;
     s.steps[a] = 0;
     s.settled[a] = 0;
+    s.mark[a] = inf;
     going += s.going[a];
   }
 
@@ -304,6 +321,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
     const bool last = taken == max_steps;
     new_steps<O>(k, lanes, last, s);
     going = apply_verdicts(lanes, taken, last, s);
+    if ((taken + 1) % kProgressCandidates == 0) going -= end_without_progress(lanes, taken, s);
     if (next_candidates<O>(lanes, m.xi, s)) {
       for (std::size_t a = 0; a < lanes; ++a) {
         if (s.going[a] & !(on_lift_sheet<O>(m.xi, s.cz[a]) & is_finite({s.cx[a], s.cy[a], s.cz[a]}))) {
@@ -337,7 +355,7 @@ inline void refine_batch(const Known& k, LiftForm form, std::size_t n, In u, In 
       // One of the last few: on to its end by itself.
       const RefineState state{{s.cx[a], s.cy[a], s.cz[a]}, {s.bx[a], s.by[a], s.bz[a]},
                               {s.dx[a], s.dy[a], s.dz[a]}, miss_length(s.bru[a], s.brv[a]),
-                              {s.bru[a], s.brv[a]}, s.t[a], taken, s.settled[a] != 0};
+                              {s.bru[a], s.brv[a]}, s.t[a], taken, s.settled[a] != 0, s.mark[a]};
       const RefinedLift r = refine_from<O>(k, s.u[a], s.v[a], state, tolerance, max_steps);
       out.put(a, r.point, r.residual, r.steps);
     } else if (s.unsure[a]) {

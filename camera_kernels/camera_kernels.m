@@ -84,9 +84,11 @@ function varargout = camera_kernels (varargin)
 %   one value for the call.  residual is each result's round-trip error in
 %   pixels, steps the Gauss-Newton candidates it took: at most max_steps,
 %   and fewer where a pixel gets within the tolerance, or stops improving
-%   (a rejected step, halved, no longer moves its point; then it is NaN):
-%   about 1100 candidates after its last improvement at the most, whatever
-%   max_steps.
+%   (then it is NaN): a rejected step, halved, no longer moves its point
+%   (about 1100 candidates after its last improvement at the most), or its
+%   miss has not come down by a factor of 2^32 over a block of 1200
+%   candidates (the first block aside).  No pixel takes more than 80,400
+%   candidates, whatever the camera, tolerance and max_steps.
 %
 %   Numbers of every numeric class are read by their value (uint8 200 is
 %   200; single, int64 and uint64 too); complex numbers, logical values and
@@ -94,9 +96,9 @@ function varargout = camera_kernels (varargin)
 %   argument fill", "Expecting numeric matrix for argument u").
 %
 %   Pixel coordinates count from 0: pixel (u, v) is img(v + 1, u + 1).
-%   Outputs beyond the memory the system has available (with the copy the
-%   host makes of them as the call returns) are "Out of memory", refused
-%   before anything is made.
+%   Outputs beyond the memory the system has available (with a sixteenth of
+%   them and 64 MB to spare) are "Out of memory", refused before anything
+%   is made; the call's peak memory is its outputs.
 %
 %   Examples:
 %     p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];

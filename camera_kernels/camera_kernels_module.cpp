@@ -32,7 +32,6 @@
 
 #include "array_call.h"
 #include "block_call.h"
-#include "available_memory.h"
 #include "camera_kernels_ids.h"
 #include "camera/parameters.h"
 #include "gateway.h"
@@ -113,15 +112,6 @@ kernels::View view_of(const char* mode_name, block<double> Knew, block<double> o
   return view;
 }
 
-// Outputs of `elements` values of `bytes` each that the system cannot give
-// now are refused before any is made (binding: "Out of memory"). Outputs of
-// a video frame's size are not worth reading the system's figures for.
-void refuse_beyond_available(double elements, double bytes) {
-  constexpr double small = 64.0 * 1024 * 1024;
-  if (elements * bytes <= small) return;
-  if (!kernels::outputs_fit(elements * bytes, kernels::available_memory())) throw std::bad_alloc();
-}
-
 void map(const char* mode_name, block<double> Knew, block<double> out_size, block<double> R,
          block<double> params, double mirrored, block<double> image_size, double threads,
          array_results& out) {
@@ -141,7 +131,6 @@ void map(const char* mode_name, block<double> Knew, block<double> out_size, bloc
   const unified_sphere::Parameters camera = unified_sphere::parameters_from_numbers(params.data);
   const auto visibility = kernels::Visibility::of(camera.k1, camera.k2, image_rows, image_cols);
   out.will_make<double>(2, {view.rows, view.cols});
-  refuse_beyond_available(2.0 * out_size.data[0] * out_size.data[1], sizeof(double));
   double* u = out.make<double>({view.rows, view.cols});
   double* v = out.make<double>({view.rows, view.cols});
   kernels::rectify_map(camera, orientation, view, visibility, workers, u, v);
@@ -157,8 +146,6 @@ void sampled(const image_classes& img, const array_view<double>& mu, array_resul
   const kernels::ImageSize size{img.size(0), img.size(1), img.size(2)};
   img.visit([&](const auto* source) {
     using T = std::remove_const_t<std::remove_pointer_t<decltype(source)>>;
-    refuse_beyond_available(static_cast<double>(mu.count()) * static_cast<double>(size.channels),
-                            sizeof(T));
     T* result = out.make<T>({mu.size(0), mu.size(1), size.channels});
     sample(source, size, result);
   });
@@ -199,7 +186,8 @@ void plan(const array_view<double>& mu, const array_view<double>& mv,
           block<double> image_size, double threads, array_results& out) {
   const kernels::ImageSize size = planned_size(image_size);
   const unsigned workers = thread_count(threads);
-  refuse_beyond_available(static_cast<double>(mu.count()), 8.0);
+  out.will_make<std::int32_t>(1, {mu.size(0), mu.size(1)});
+  out.will_make<std::uint16_t>(1, {2, mu.count()});
   std::int32_t* index = out.make<std::int32_t>({mu.size(0), mu.size(1)});
   std::uint16_t* fractions = out.make<std::uint16_t>({2, mu.count()});
   kernels::plan_taps(size, mu.data(), mv.data(), mu.count(), workers, index, fractions);
@@ -234,8 +222,6 @@ void rectify(const image_classes& img, const char* mode_name, block<double> Knew
   img.visit([&](const auto* source) {
     using T = std::remove_const_t<std::remove_pointer_t<decltype(source)>>;
     out.will_make<T>(1, {view.rows, view.cols, size.channels});
-    refuse_beyond_available(out_size.data[0] * out_size.data[1] * static_cast<double>(size.channels),
-                            sizeof(T));
     T* result = out.make<T>({view.rows, view.cols, size.channels});
     kernels::rectify(camera, orientation, view, source, size, fill, workers, result);
   });

@@ -136,9 +136,10 @@ classdef CataCamera < UnifiedSphereCamera
 %   lift is within the tolerance or NaN, never a wrong finite number: a pixel
 %   the module lifts to NaN (xi > 1 beyond the fold), or that does not reach
 %   the tolerance within MaxSteps or stops improving (a rejected step, halved,
-%   no longer moves its point), is NaN in X, Y and Z.  For xi > 1 the
-%   latter are the pixels just beyond the fold that the six steps still put
-%   on the sphere.  Steps never leave the part of the sphere that the lift
+%   no longer moves its point, or 1200 steps bring its error down by less
+%   than a factor of 2^32; at most 80,400 steps whatever MaxSteps), is NaN
+%   in X, Y and Z.  For xi > 1 the latter are the pixels just beyond the
+%   fold that the six steps still put on the sphere.  Steps never leave the part of the sphere that the lift
 %   maps onto (z + xi > 0, and 1 + xi*z > 0 before the fold), so no pixel
 %   ends on the other sheet.  The refined ray is the refined sphere point
 %   divided by its lambda = Z + xi, so X and Y are the undistorted point and

@@ -59,12 +59,13 @@ bool affordable_remap(const std::vector<const mxArray*>& a) {
 }
 
 // refine_lift: a pixel takes at most max_steps steps (its own, where
-// max_steps comes per pixel), and the pixels of a call are at most the
-// elements of its largest argument.
+// max_steps comes per pixel) and at most the 80,400 its help promises
+// whatever max_steps (a pixel beyond them would run the target out of time),
+// and the pixels of a call are at most the elements of its largest argument.
 bool affordable_refine_lift(const std::vector<const mxArray*>& a) {
   double largest = 1;
   for (const mxArray* x : a) largest = std::max(largest, static_cast<double>(mxGetNumberOfElements(x)));
-  return largest * largest_whole(a[14]) <= kSteps;
+  return largest * std::min(largest_whole(a[14]), 80400.0) <= kSteps;
 }
 
 // plan: an int32 and a uint16 output of mu's elements (and two of the

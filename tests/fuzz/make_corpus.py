@@ -403,6 +403,14 @@ def camera_kernels_seeds():
     # 1 x 1 x N and N x 1, and arrays of two sizes (refused).
     cube = doubles((2, 2, 2), [0, 100, 200, 300, 400, 500, 600, 639])
     square = doubles((2, 2), [5, 600, 330, 20])
+    # A camera whose distortion folds hard: pixels that creep towards their
+    # targets without reaching them end within the bound, whatever max_steps.
+    creeping = [0.17961720442122114, -7.5525373811961147, 0.00025233520731721566, -0.00094986485503479364,
+                -0.010853546705175495, 37985.195176135428, 486990.23290186859, -186.7331461785094, -497.47204553095969]
+    yield "refine_creeping", kernel_refine(creeping, doubles((1, 3), [6000, 7250, 8500]), doubles((1, 3), [-2000, 0.3, 1600]),
+                                           max_steps=1e9) + \
+        kernel_refine(creeping, doubles((1, 3), [6500, 7252.5248868126719, 8000]), scalar(0.31151854134810381),
+                      tolerance=1e-300, max_steps=9007199254740992, mirrored=1)
     yield "refine_broadcast", kernel_refine([doubles((2, 2, 2), [0.9, 1.1, 0.5, 1.0, 1.3, 0.9, 0.8, 0.7])] + PARAMS[1:],
                                             cube, scalar(240)) + \
         kernel_refine(PARAMS, square, doubles((2, 2), [470, 20, 250, 400]),

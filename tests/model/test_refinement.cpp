@@ -319,6 +319,47 @@ TEST(Refinement, AToleranceBeyondReachEndsAtOnceWhenNoStepChangesTheCandidate) {
   EXPECT_GT(lost, 0);
 }
 
+// A camera whose distortion folds hard (k1 = -7.6, gamma2 thirteen times
+// gamma1): beside pixels that get within the tolerance, more than half of a
+// patch of pixels creep towards their targets without reaching them, each
+// kept candidate a little closer (a million candidates each under a limit of
+// a million).  Every pixel ends within 80,400 candidates, those that get
+// there as they did, and the same whatever the limit beyond; the batch gives
+// the same bits as pixel by pixel.
+TEST(Refinement, PixelsThatNoLongerGainOnTheirTargetsEndWithinTheBound) {
+  const us::Parameters m{0.17961720442122114, -7.5525373811961147, 0.00025233520731721566,
+                         -0.00094986485503479364, -0.010853546705175495, 37985.195176135428,
+                         486990.23290186859, -186.7331461785094, -497.47204553095969};
+  std::vector<double> u, v;
+  for (double a = 6000; a <= 8500; a += 100)
+    for (double b = -2000; b <= 2000; b += 200) u.push_back(a), v.push_back(b);
+  const std::size_t n = u.size();
+  const std::uint64_t endless = std::uint64_t{1} << 53;
+  const auto alike = [](double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); };
+  for (double tolerance : {1e-9, 1e-300}) {
+    std::size_t crept = 0, reached = 0;
+    std::vector<double> out(5 * n);
+    double* o = out.data();
+    us::RefineBatch scratch;
+    us::refine_lift_block<us::kDirect>(m, us::LiftForm::kSphere, n, u.data(), v.data(), tolerance,
+                                       endless, {o, o + n, o + 2 * n, o + 3 * n, o + 4 * n}, scratch);
+    for (std::size_t i = 0; i < n; ++i) {
+      const us::RefinedLift near = us::refined_lift<us::kDirect>(m, us::LiftForm::kSphere, u[i], v[i], tolerance, 1000000);
+      const us::RefinedLift far = us::refined_lift<us::kDirect>(m, us::LiftForm::kSphere, u[i], v[i], tolerance, endless);
+      ASSERT_LE(near.steps, 80400u) << u[i] << " " << v[i];
+      crept += near.steps > 1200 && std::isnan(near.residual);
+      reached += near.residual <= tolerance;
+      const double want[5] = {far.point.x, far.point.y, far.point.z, far.residual, static_cast<double>(far.steps)};
+      EXPECT_TRUE(alike(far.point.x, near.point.x) && alike(far.residual, near.residual) &&
+                  far.steps == near.steps) << u[i] << " " << v[i];
+      for (int k = 0; k < 5; ++k)
+        EXPECT_TRUE(alike(out[k * n + i], want[k])) << "output " << k << " pixel " << u[i] << ", " << v[i];
+    }
+    EXPECT_GT(crept, n / 2);
+    EXPECT_GT(reached, 0u);
+  }
+}
+
 // The compiled loop over several threads gives the same bytes for every
 // thread count, with one camera or a camera per pixel, and what the core
 // gives pixel by pixel.

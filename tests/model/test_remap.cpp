@@ -13,7 +13,6 @@
 #include <random>
 #include <vector>
 
-#include "available_memory.h"
 #include "camera/parameters.h"
 #include "parallel_for.h"
 #include "rectify_map.h"
@@ -256,16 +255,6 @@ TEST(Rectify, TheFusedViewIsThePlanOfItsMapForEveryThreadCount) {
   check_fused<std::uint16_t>(65535);
   check_fused<float>(1);
   check_fused<double>(1);
-}
-
-TEST(AvailableMemory, ReadOffTheSystemsText) {
-  EXPECT_EQ(kernels::mem_available_of("MemTotal: 100 kB\nMemFree: 5 kB\nMemAvailable:   2048 kB\n"),
-            std::size_t{2048} * 1024);
-  EXPECT_EQ(kernels::mem_available_of("MemTotal: 100 kB\n"), std::size_t(-1));
-  EXPECT_EQ(kernels::mem_available_of("MemAvailable: x kB\n"), std::size_t(-1));
-  EXPECT_TRUE(kernels::outputs_fit(1000, 2000));
-  EXPECT_FALSE(kernels::outputs_fit(1001, 2000));
-  EXPECT_GT(kernels::available_memory(), std::size_t{0});
 }
 
 }  // namespace

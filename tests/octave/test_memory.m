@@ -119,3 +119,74 @@
 %!   assert (failure.message, "dioptre: Error in dimension of argument THIS");
 %! end_try_catch
 %! assert (resident_kb () - before < 100000);
+
+## The outputs of a call are its peak: Octave copies the arrays a module
+## made as the call returns (twice the outputs at the peak), so the modules
+## hand back arrays Octave made itself, written in place. The session's peak
+## resident memory, reset before the call, rises by the outputs and little
+## more: a map's two outputs of 128 MB each (the whole-array form) and a
+## vectorised lift's three (a module that makes its outputs per element).
+## With the copy the peak is twice the outputs, under AddressSanitizer too.
+%!function kb = status_kb (field)
+%!  status = fileread ("/proc/self/status");
+%!  kb = str2double (regexp (status, [field ':\s*(\d+)'], "tokens", "once"){1});
+%!endfunction
+
+## The rise of the peak resident memory over what is resident when CALL
+## starts, in multiples of the bytes of its N double outputs.
+%!function ratio = peak_over_outputs_of (call, n)
+%!  f = fopen ("/proc/self/clear_refs", "w");
+%!  assert (f >= 0, "cannot reset the peak resident memory");
+%!  fputs (f, "5");
+%!  fclose (f);
+%!  before = status_kb ("VmRSS");
+%!  assert (status_kb ("VmHWM") - before < 1024);  # the peak starts where it stands
+%!  out = cell (1, n);
+%!  [out{:}] = call ();
+%!  bytes = sum (cellfun (@(o) numel (o) * 8, out));
+%!  ratio = (status_kb ("VmHWM") - before) * 1024 / bytes;
+%!endfunction
+
+%!test
+%! id = function_ids ();
+%! K = [300 0 320; 0 300 240; 0 0 1];
+%! p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];
+%! [file, removed] = calibration_file (p);
+%! h = dioptre (id.CataCamera_new, file);
+%! done = onCleanup (@() dioptre (id.CataCamera_delete, h));
+%! u = mod (0:2^24 - 1, 640);
+%! map = @() camera_kernels (id.map, "perspective", K, [4096 4096], eye (3), p, 0, [480 640], 0);
+%! lift = @() dioptre (id.CataCamera_lift_sphere, h, u, 240);
+%! [~, ~] = map ();  # loaded, and its threads made
+%! [~, ~, ~] = lift ();
+%! for call = {{map, 2}, {lift, 3}}
+%!   ratio = peak_over_outputs_of (call{1}{:});
+%!   assert (ratio > 0.99 && ratio < 1.25, "peak %.2f times the outputs", ratio);
+%! endfor
+
+## The arrays are the host's own builtin zeros; where a function of the
+## caller's answers to that name instead (an error, or an array of another
+## size), the module makes its outputs itself, with the same values.
+%!test
+%! id = function_ids ();
+%! K = [300 0 320; 0 300 240; 0 0 1];
+%! p = [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240];
+%! [u, v] = camera_kernels (id.map, "perspective", K, [512 512], eye (3), p, 0, [480 640], 1);
+%! for answer = {"error ('not zeros');", "varargout{1} = zeros (2, 2);"}
+%!   folder = tempname ();
+%!   mkdir (folder);
+%!   f = fopen (fullfile (folder, "builtin.m"), "w");
+%!   fprintf (f, "function varargout = builtin (varargin)\n  %s\nend\n", answer{1});
+%!   fclose (f);
+%!   state = warning ("off", "Octave:shadowed-function");
+%!   addpath (folder);
+%!   unwind_protect
+%!     [u2, v2] = camera_kernels (id.map, "perspective", K, [512 512], eye (3), p, 0, [480 640], 1);
+%!   unwind_protect_cleanup
+%!     rmpath (folder);
+%!     warning (state);
+%!     confirm_recursive_rmdir (false, "local");
+%!     rmdir (folder, "s");
+%!   end_unwind_protect
+%!   assert (isequal (u2, u) && isequal (v2, v), answer{1});
+%! endfor

@@ -405,14 +405,13 @@
 %! endfor
 
 ## Outputs that the machine has but cannot give now are refused before they
-## are made: a map of about nine tenths of the machine's memory passes the
-## check against the machine's size, but with the copy the host makes as the
-## call returns it can never fit in the memory available. Nothing of that
-## size is allocated.
+## are made: a map whose outputs take the memory available now passes the
+## check against the machine's size, but with the room the call needs beside
+## them it cannot fit. Nothing of that size is allocated.
 %!test
 %! text = fileread ("/proc/meminfo");
-%! total = 1024 * sscanf (text(strfind (text, "MemTotal:") + 9:end), "%f", 1);
-%! pixels = floor (0.9 * total / 16);
+%! available = 1024 * sscanf (text(strfind (text, "MemAvailable:") + 13:end), "%f", 1);
+%! pixels = floor (available / 16);
 %! side = ceil (sqrt (pixels));
 %! try
 %!   [u, v] = camera_kernels (id.map, "perspective", [300 0 320; 0 300 240; 0 0 1], ...

@@ -244,3 +244,22 @@
 %! [~, ~, ~, ~, fewer] = omni.lift_sphere (pu, pv, "Refine", true, "Tolerance", 1e-300, "MaxSteps", 1e6);
 %! assert (fewer, steps);
 %! assert (all (residual(! lost) == 0) && all (steps(! lost) < 100));
+
+## A camera whose distortion folds hard, with MaxSteps 1e9: more than half of
+## a patch of pixels creep towards their targets without reaching them (a
+## million steps each under a limit of a million, before); each ends within
+## 80,400 steps, NaN, and every pixel as it ends with a limit of 1e6, those
+## within the tolerance among them; OmniLines' mirrored camera alike.
+%!test
+%! p = num2cell ([0.17961720442122114, -7.5525373811961147, 0.00025233520731721566, ...
+%!                -0.00094986485503479364, -0.010853546705175495, 37985.195176135428, ...
+%!                486990.23290186859, -186.7331461785094, -497.47204553095969]);
+%! [pu, pv] = meshgrid (6000:250:8500, -2000:400:2000);
+%! for mirrored = [0 1]
+%!   [X, Y, Z, residual, steps] = camera_kernels (id.refine_lift, p{:}, mirrored, "sphere", pu, pv, 1e-9, 1e9, 0);
+%!   [X6, ~, ~, residual6, steps6] = camera_kernels (id.refine_lift, p{:}, mirrored, "sphere", pu, pv, 1e-9, 1e6, 0);
+%!   assert (max (steps(:)) <= 80400);
+%!   assert (nnz (steps > 1200 & isnan (X)) > numel (pu) / 2);
+%!   assert (any (residual(:) <= 1e-9));
+%!   assert ({X, residual, steps}, {X6, residual6, steps6});
+%! endfor
