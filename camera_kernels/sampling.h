@@ -134,37 +134,6 @@ __attribute__((always_inline)) inline Tap tap_of(double u, double v, const Image
           static_cast<std::uint16_t>((v - y0) * kScale + 0.5)};
 }
 
-// tap_of for n pixels, without branches, so that the compiler runs several
-// at a time: the same taps to the bit. Only values in range are converted.
-inline void tap_lanes(const ImageSize& size, std::size_t n, const double* __restrict u,
-                      const double* __restrict v, std::int32_t* __restrict index,
-                      std::uint16_t* __restrict fractions) {
-  const double cols = static_cast<double>(size.cols), rows = static_cast<double>(size.rows);
-  for (std::size_t k = 0; k < n; ++k) {
-    const double x = u[k], y = v[k];
-    const bool inside = (x >= 0.0) & (x < cols - 1.0) & (y >= 0.0) & (y < rows - 1.0);
-    const bool reach = (x > -1.0) & (x < cols) & (y > -1.0) & (y < rows);
-    // Clamped (NaN to −1): equal to x, y wherever they are used below.
-    double xs = x > -1.0 ? x : -1.0, ys = y > -1.0 ? y : -1.0;
-    xs = xs < cols ? xs : cols, ys = ys < rows ? ys : rows;
-    // floor, from the truncation (exact for values this small). Every
-    // operation runs for every pixel, its result selected afterwards: a
-    // branch-free loop with the floating-point exceptions of the rule.
-    const auto jx = static_cast<std::int32_t>(xs), jy = static_cast<std::int32_t>(ys);
-    const double x0 = static_cast<double>(jx - (static_cast<double>(jx) > xs));
-    const double y0 = static_cast<double>(jy - (static_cast<double>(jy) > ys));
-    // Inside, floor is the truncation tap_of takes; the offset is exact.
-    const double offset = y0 + x0 * rows;
-    const auto at = static_cast<std::int32_t>(inside ? offset : 0.0);
-    const double fa = (xs - x0) * kScale + 0.5, fb = (ys - y0) * kScale + 0.5;
-    const double a = reach ? fa : 0.0, b = reach ? fb : 0.0;
-    const std::int32_t outside = reach ? kEdge : kFill;
-    index[k] = inside ? at : outside;
-    fractions[2 * k] = static_cast<std::uint16_t>(static_cast<std::int32_t>(a));
-    fractions[2 * k + 1] = static_cast<std::uint16_t>(static_cast<std::int32_t>(b));
-  }
-}
-
 inline std::uint8_t fixed_blend(std::uint32_t p00, std::uint32_t p10, std::uint32_t p01,
                                 std::uint32_t p11, std::uint32_t a, std::uint32_t b) {
   const std::uint32_t top = p00 * (kScale - a) + p10 * a;

@@ -108,7 +108,7 @@ __attribute__((target("avx2"))) void blend_avx2(const std::uint8_t* source, cons
   });
 }
 
-__attribute__((target("avx512f,avx512bw"))) void blend_avx512(
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void blend_avx512(
     const std::uint8_t* source, const ImageSize& size, const std::int32_t* index,
     const std::uint16_t* fractions, const double* mu, const double* mv, std::size_t n,
     std::uint8_t fill, std::size_t stride, std::uint8_t* out) {
@@ -162,24 +162,95 @@ __attribute__((target("avx512f,avx512bw"))) void blend_avx512(
 }
 #endif
 
-__attribute__((flatten)) void taps_baseline(const ImageSize& size, std::size_t n,
-                                            const double* u, const double* v,
-                                            std::int32_t* index, std::uint16_t* fractions) {
-  tap_lanes(size, n, u, v, index, fractions);
+void taps_baseline(const ImageSize& size, std::size_t n, const double* u, const double* v,
+                   std::int32_t* index, std::uint16_t* fractions) {
+  for (std::size_t k = 0; k < n; ++k) {
+    const Tap t = tap_of(u[k], v[k], size);
+    index[k] = t.index, fractions[2 * k] = t.a, fractions[2 * k + 1] = t.b;
+  }
 }
 
 #if KERNELS_WIDE_PATHS
-__attribute__((target("avx2"), flatten)) void taps_avx2(const ImageSize& size, std::size_t n,
-                                                        const double* u, const double* v,
-                                                        std::int32_t* index,
-                                                        std::uint16_t* fractions) {
-  tap_lanes(size, n, u, v, index, fractions);
+// tap_of on several pixels at a time: the image's extent as masks, the
+// coordinates clamped to [−1, cols] and [−1, rows] (NaN to −1, where the
+// tap is the fill) so that every lane converts, floor by rounding down.
+// Inside the image floor is tap_of's truncation; the offset row + column ·
+// rows is exact in double.
+__attribute__((target("avx2"))) void taps_avx2(const ImageSize& size, std::size_t n,
+                                               const double* u, const double* v,
+                                               std::int32_t* index, std::uint16_t* fractions) {
+  const __m256d cols = _mm256_set1_pd(static_cast<double>(size.cols));
+  const __m256d rows = _mm256_set1_pd(static_cast<double>(size.rows));
+  const __m256d one = _mm256_set1_pd(1.0), minus_one = _mm256_set1_pd(-1.0);
+  const __m256d zero = _mm256_setzero_pd(), scale = _mm256_set1_pd(kScale);
+  const __m256d half = _mm256_set1_pd(0.5);
+  const __m256d last_col = _mm256_sub_pd(cols, one), last_row = _mm256_sub_pd(rows, one);
+  const __m128i edge = _mm_set1_epi32(kEdge), fill = _mm_set1_epi32(kFill);
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d x = _mm256_loadu_pd(u + k), y = _mm256_loadu_pd(v + k);
+    const __m256d inside = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_GE_OQ), _mm256_cmp_pd(x, last_col, _CMP_LT_OQ)),
+        _mm256_and_pd(_mm256_cmp_pd(y, zero, _CMP_GE_OQ), _mm256_cmp_pd(y, last_row, _CMP_LT_OQ)));
+    const __m256d reach = _mm256_and_pd(
+        _mm256_and_pd(_mm256_cmp_pd(x, minus_one, _CMP_GT_OQ), _mm256_cmp_pd(x, cols, _CMP_LT_OQ)),
+        _mm256_and_pd(_mm256_cmp_pd(y, minus_one, _CMP_GT_OQ), _mm256_cmp_pd(y, rows, _CMP_LT_OQ)));
+    const __m256d xs = _mm256_min_pd(_mm256_max_pd(x, minus_one), cols);
+    const __m256d ys = _mm256_min_pd(_mm256_max_pd(y, minus_one), rows);
+    const __m256d x0 = _mm256_floor_pd(xs), y0 = _mm256_floor_pd(ys);
+    const __m256d offset = _mm256_and_pd(_mm256_add_pd(y0, _mm256_mul_pd(x0, rows)), inside);
+    const __m256d a = _mm256_and_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(xs, x0), scale), half), reach);
+    const __m256d b = _mm256_and_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(ys, y0), scale), half), reach);
+    // The 64-bit masks narrowed to 32 bits a lane, as the offsets are.
+    const __m128i in32 = _mm256_cvtpd_epi32(_mm256_and_pd(inside, one));
+    const __m128i reach32 = _mm256_cvtpd_epi32(_mm256_and_pd(reach, one));
+    const __m128i outside = _mm_blendv_epi8(fill, edge, _mm_cmpeq_epi32(reach32, _mm_set1_epi32(1)));
+    const __m128i at = _mm_blendv_epi8(outside, _mm256_cvttpd_epi32(offset),
+                                       _mm_cmpeq_epi32(in32, _mm_set1_epi32(1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index + k), at);
+    const __m128i ab = _mm_or_si128(_mm256_cvttpd_epi32(a), _mm_slli_epi32(_mm256_cvttpd_epi32(b), 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fractions + 2 * k), ab);
+  }
+  taps_baseline(size, n - k, u + k, v + k, index + k, fractions + 2 * k);
 }
 
-__attribute__((target("avx512f,avx512bw"), flatten)) void taps_avx512(
-    const ImageSize& size, std::size_t n, const double* u, const double* v, std::int32_t* index,
-    std::uint16_t* fractions) {
-  tap_lanes(size, n, u, v, index, fractions);
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void taps_avx512(const ImageSize& size,
+                                                             std::size_t n, const double* u,
+                                                             const double* v, std::int32_t* index,
+                                                             std::uint16_t* fractions) {
+  const __m512d cols = _mm512_set1_pd(static_cast<double>(size.cols));
+  const __m512d rows = _mm512_set1_pd(static_cast<double>(size.rows));
+  const __m512d one = _mm512_set1_pd(1.0), minus_one = _mm512_set1_pd(-1.0);
+  const __m512d zero = _mm512_setzero_pd(), scale = _mm512_set1_pd(kScale);
+  const __m512d half = _mm512_set1_pd(0.5);
+  const __m512d last_col = _mm512_sub_pd(cols, one), last_row = _mm512_sub_pd(rows, one);
+  const __m256i edge = _mm256_set1_epi32(kEdge), fill = _mm256_set1_epi32(kFill);
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m512d x = _mm512_loadu_pd(u + k), y = _mm512_loadu_pd(v + k);
+    const __mmask8 inside =
+        _mm512_cmp_pd_mask(x, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x, last_col, _CMP_LT_OQ) &
+        _mm512_cmp_pd_mask(y, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(y, last_row, _CMP_LT_OQ);
+    const __mmask8 reach =
+        _mm512_cmp_pd_mask(x, minus_one, _CMP_GT_OQ) & _mm512_cmp_pd_mask(x, cols, _CMP_LT_OQ) &
+        _mm512_cmp_pd_mask(y, minus_one, _CMP_GT_OQ) & _mm512_cmp_pd_mask(y, rows, _CMP_LT_OQ);
+    const __m512d xs = _mm512_min_pd(_mm512_max_pd(x, minus_one), cols);
+    const __m512d ys = _mm512_min_pd(_mm512_max_pd(y, minus_one), rows);
+    const __m512d x0 = _mm512_roundscale_pd(xs, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d y0 = _mm512_roundscale_pd(ys, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d offset = _mm512_maskz_mov_pd(inside, _mm512_add_pd(y0, _mm512_mul_pd(x0, rows)));
+    const __m512d a = _mm512_maskz_mov_pd(
+        reach, _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(xs, x0), scale), half));
+    const __m512d b = _mm512_maskz_mov_pd(
+        reach, _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(ys, y0), scale), half));
+    const __m256i outside = _mm256_mask_mov_epi32(fill, reach, edge);
+    const __m256i at = _mm256_mask_mov_epi32(outside, inside, _mm512_cvttpd_epi32(offset));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + k), at);
+    const __m256i ab = _mm256_or_si256(_mm512_cvttpd_epi32(a),
+                                       _mm256_slli_epi32(_mm512_cvttpd_epi32(b), 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fractions + 2 * k), ab);
+  }
+  taps_baseline(size, n - k, u + k, v + k, index + k, fractions + 2 * k);
 }
 #endif
 

@@ -19,7 +19,7 @@ void blend_taps(Isa isa, const std::uint8_t* source, const ImageSize& size,
                 const double* mv, std::size_t n, std::uint8_t fill, std::size_t stride,
                 std::uint8_t* out);
 
-// The taps of n pixels of a map (tap_lanes) on the path of isa.
+// The taps of n pixels of a map (tap_of of each) on the path of isa.
 void taps_of(Isa isa, const ImageSize& size, std::size_t n, const double* u, const double* v,
              std::int32_t* index, std::uint16_t* fractions);
 

@@ -25,7 +25,9 @@ enum class Isa { baseline = 0, avx2 = 1, avx512 = 2 };
 // The widest path this processor runs.
 inline Isa supported_isa() {
 #if KERNELS_WIDE_PATHS
-  static const Isa widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+  static const Isa widest = __builtin_cpu_supports("avx512f") &&
+                                    __builtin_cpu_supports("avx512bw") &&
+                                    __builtin_cpu_supports("avx512vl")
                                 ? Isa::avx512
                             : __builtin_cpu_supports("avx2") ? Isa::avx2
                                                              : Isa::baseline;

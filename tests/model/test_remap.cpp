@@ -19,6 +19,7 @@
 #include "rectify_map.h"
 #include "remap.h"
 #include "sampling.h"
+#include "tap_blend.h"
 #include "vector_width.h"
 
 namespace {
@@ -260,27 +261,31 @@ TEST(Rectify, TheFusedViewIsThePlanOfItsMapForEveryThreadCount) {
   check_fused<double>(1);
 }
 
-// The branch-free taps of a run of pixels are tap_of's, to the bit, at the
-// edges, at centres, beyond the image and for NaN.
+// The taps of a run of pixels are tap_of's, to the bit, on every path: at
+// the edges, at centres, beyond the image and for NaN.
 TEST(Remap, TapsOfARunAreThoseOfEachPixel) {
   const kernels::ImageSize size{7, 9, 1};
   std::mt19937 random(3);
   std::uniform_real_distribution<double> u_at(-2.5, 11.5), v_at(-2.5, 9.5);
-  std::vector<double> mu(5000), mv(5000);
+  std::vector<double> mu(5003), mv(5003);
   for (std::size_t k = 0; k < mu.size(); ++k) mu[k] = u_at(random), mv[k] = v_at(random);
-  const double special[] = {-1.0, -1e-300, -0.0, 0.0, 1e-300, 7.0, 8.0 - 1e-15, 8.0, 9.0 - 1e-15,
-                            9.0, 5.0, 6.0 - 1e-15, 6.0, NAN, INFINITY, -INFINITY, 1e300, 0.5};
+  const double special[] = {-1.0, -1.0 + 1e-16, -1e-300, -0.0, 0.0, 1e-300, 7.0, 8.0 - 1e-15,
+                            8.0, 9.0 - 1e-15, 9.0, 5.0, 6.0 - 1e-15, 6.0, NAN, INFINITY,
+                            -INFINITY, 1e300, 0.5, 3.0 + 1e-15};
   std::size_t k = 0;
   for (double a : special)
     for (double b : special) mu[k] = a, mv[k] = b, ++k;
-  std::vector<std::int32_t> index(mu.size());
-  std::vector<std::uint16_t> fractions(2 * mu.size());
-  kernels::tap_lanes(size, mu.size(), mu.data(), mv.data(), index.data(), fractions.data());
-  for (std::size_t n = 0; n < mu.size(); ++n) {
-    const kernels::Tap t = kernels::tap_of(mu[n], mv[n], size);
-    ASSERT_EQ(index[n], t.index) << mu[n] << " " << mv[n];
-    ASSERT_EQ(fractions[2 * n], t.a) << mu[n] << " " << mv[n];
-    ASSERT_EQ(fractions[2 * n + 1], t.b) << mu[n] << " " << mv[n];
+  for (int isa = 0; isa <= static_cast<int>(kernels::supported_isa()); ++isa) {
+    std::vector<std::int32_t> index(mu.size());
+    std::vector<std::uint16_t> fractions(2 * mu.size());
+    kernels::taps_of(static_cast<kernels::Isa>(isa), size, mu.size(), mu.data(), mv.data(),
+                     index.data(), fractions.data());
+    for (std::size_t n = 0; n < mu.size(); ++n) {
+      const kernels::Tap t = kernels::tap_of(mu[n], mv[n], size);
+      ASSERT_EQ(index[n], t.index) << isa << ": " << mu[n] << " " << mv[n];
+      ASSERT_EQ(fractions[2 * n], t.a) << isa << ": " << mu[n] << " " << mv[n];
+      ASSERT_EQ(fractions[2 * n + 1], t.b) << isa << ": " << mu[n] << " " << mv[n];
+    }
   }
 }
 
