@@ -183,7 +183,8 @@ MapChunk map_chunk_for(Isa isa) {
 }
 
 // Calls chunk(begin, end, fill) for the chunks [begin, end) of the map, on
-// their threads; fill(u, v) writes the chunk's map to u[0], v[0] on.
+// their threads; fill(b, e, u, v) writes the map's pixels [b, e) to u[0],
+// v[0] on.
 template <class Chunk>
 void map_chunks(const unified_sphere::Parameters& camera, Orientation orientation,
                 const View& view, const Visibility& visibility, unsigned threads,
@@ -195,9 +196,14 @@ void map_chunks(const unified_sphere::Parameters& camera, Orientation orientatio
   const MapJob job{camera, orientation, view, visibility, ta, tb};
   const MapChunk map_chunk = map_chunk_for(chosen_isa());
   parallel_for(view.rows * view.cols, threads, [&](std::size_t begin, std::size_t end) {
-    chunk(begin, end, [&](double* u, double* v) { map_chunk(job, begin, end, u, v); });
+    chunk(begin, end, [&](std::size_t b, std::size_t e, double* u, double* v) {
+      map_chunk(job, b, e, u, v);
+    });
   });
 }
+
+// Pixels of a chunk of the fused rectification mapped and sampled together.
+constexpr std::size_t kFusedPart = 256;
 
 // The fused rectification's chunk: its map on the stack, then its pixels;
 // for uint8 its taps on the stack too, blended as a plan's are.
@@ -211,21 +217,24 @@ void rectify_in_chunks(const unified_sphere::Parameters& camera, Orientation ori
   const Isa isa = chosen_isa();
   map_chunks(camera, orientation, view, visibility, threads,
              [=](std::size_t begin, std::size_t end, const auto& fill_map) {
-               double u[kChunk], v[kChunk];
-               fill_map(u, v);
-               if constexpr (std::is_same_v<T, std::uint8_t>) {
-                 if (taps) {
-                   std::int32_t index[kChunk];
-                   std::uint16_t fractions[2 * kChunk];
-                   taps_of(isa, size, end - begin, u, v, index, fractions);
-                   blend_taps(isa, source, size, index, fractions, u, v, end - begin, fill,
-                              count, out + begin);
-                   return;
+               // A part of the chunk at a time: its map, taps and the
+               // pixels' neighbours stay in the first-level cache.
+               double u[kFusedPart], v[kFusedPart];
+               for (std::size_t b = begin; b < end; b += kFusedPart) {
+                 const std::size_t e = end - b < kFusedPart ? end : b + kFusedPart;
+                 fill_map(b, e, u, v);
+                 if constexpr (std::is_same_v<T, std::uint8_t>) {
+                   if (taps) {
+                     std::int32_t index[kFusedPart];
+                     std::uint16_t fractions[2 * kFusedPart];
+                     taps_of(isa, size, e - b, u, v, index, fractions);
+                     blend_taps(isa, source, size, index, fractions, u, v, e - b, fill, count,
+                                out + b);
+                     continue;
+                   }
                  }
-               }
-               for (std::size_t n = begin; n < end; ++n) {
-                 const std::size_t k = n - begin;
-                 sample_exact<C>(source, size, u[k], v[k], fill, count, out + n);
+                 for (std::size_t n = b; n < e; ++n)
+                   sample_exact<C>(source, size, u[n - b], v[n - b], fill, count, out + n);
                }
              });
 }
@@ -236,8 +245,8 @@ void rectify_map(const unified_sphere::Parameters& camera, Orientation orientati
                  const View& view, const Visibility& visibility, unsigned threads, double* u,
                  double* v) {
   map_chunks(camera, orientation, view, visibility, threads,
-             [=](std::size_t begin, std::size_t, const auto& fill_map) {
-               fill_map(u + begin, v + begin);
+             [=](std::size_t begin, std::size_t end, const auto& fill_map) {
+               fill_map(begin, end, u + begin, v + begin);
              });
 }
 
