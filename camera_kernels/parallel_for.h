@@ -168,19 +168,41 @@ void parallel_for(std::size_t n, unsigned threads, Body body, std::size_t chunk 
   const std::size_t most = std::max<std::size_t>(64, 2 * std::size_t{default_threads()});
   const std::size_t workers = std::min<std::size_t>(std::min<std::size_t>(threads, most), chunks);
 
-  std::atomic<std::size_t> next{0};
+  // Each worker begins with a run of consecutive chunks of its own, so that
+  // neighbouring chunks (which read neighbouring parts of a source image)
+  // share one core's caches; done with it, it takes what is left of the
+  // others' runs, chunk by chunk from their fronts, so that a worker the
+  // system holds back delays nobody.
+  struct alignas(64) Run {
+    std::atomic<std::size_t> next;
+    std::size_t end;
+  };
+  constexpr std::size_t kMostRuns = 64;
+  Run runs[kMostRuns];
+  const std::size_t run_count = std::min(workers, kMostRuns);
+  for (std::size_t r = 0; r < run_count; ++r) {
+    runs[r].next.store(r * chunks / run_count, std::memory_order_relaxed);
+    runs[r].end = (r + 1) * chunks / run_count;
+  }
+  std::atomic<std::size_t> joined{0};
+  std::atomic<bool> stop{false};
   std::exception_ptr failure;
   std::mutex failure_lock;
   auto work = [&]() noexcept {
     try {
-      for (std::size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-        const std::size_t begin = c * chunk;
-        body(begin, std::min(n, begin + chunk));
+      const std::size_t first = joined.fetch_add(1, std::memory_order_relaxed) % run_count;
+      for (std::size_t k = 0; k < run_count; ++k) {
+        Run& run = runs[(first + k) % run_count];
+        for (std::size_t c; !stop.load(std::memory_order_relaxed) &&
+                            (c = run.next.fetch_add(1, std::memory_order_relaxed)) < run.end;) {
+          const std::size_t begin = c * chunk;
+          body(begin, std::min(n, begin + chunk));
+        }
       }
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failure_lock);
       if (!failure) failure = std::current_exception();
-      next.store(chunks, std::memory_order_relaxed);  // the others stop early
+      stop.store(true, std::memory_order_relaxed);  // the others stop early
     }
   };
   using Work = decltype(work);
