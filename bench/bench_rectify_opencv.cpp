@@ -165,6 +165,19 @@ void run(const Scene& s, int reps) {
       });
     };
   };
+  auto compute_on = [&](unsigned threads) {
+    // Arithmetic alone over the same chunks, a few nanoseconds a pixel: how
+    // far threads can scale on this machine now (other loads included).
+    return [&, threads] {
+      kernels::parallel_for(n, threads, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          double x = static_cast<double>(i);
+          for (int k = 0; k < 2; ++k) x = std::sqrt(x + 1.0);
+          floor_out[i] = static_cast<unsigned char>(x);
+        }
+      });
+    };
+  };
   auto cv_map = [&] {
     cv::omnidir::initUndistortRectifyMap(K, D, xi, R, Knew, cv::Size(s.cols, s.rows), CV_32FC1,
                                          map1, map2, s.flags);
@@ -182,7 +195,8 @@ void run(const Scene& s, int reps) {
   const unsigned counts[] = {2, 4, 8, all};
   enum {
     kMapBase, kMap, kRemap, kPlanBase, kPlan, kFusedBase, kFused, kCvMap, kCvRemap, kCvWhole,
-    kFloorAllocation, kFloorCopy, kFloorTaps, kFloorTapsAll, kGather, kGatherAll,
+    kFloorAllocation, kFloorCopy, kFloorTaps, kFloorTapsAll, kGather, kGatherAll, kCompute,
+    kComputeAll,
     kThreads  // then the plan's remap and the fused view on counts[]
   };
   std::vector<std::function<void()>> variants = {
@@ -190,7 +204,7 @@ void run(const Scene& s, int reps) {
       on(kernels::Isa::baseline, planned_on(1, planned_base)), planned_on(1, planned),
       on(kernels::Isa::baseline, fused_on(1, fused_base)), fused_on(1, fused),
       cv_map, cv_remap, cv_whole, floor_allocation, floor_copy, floor_taps_on(1),
-      floor_taps_on(all), gather_on(1), gather_on(all)};
+      floor_taps_on(all), gather_on(1), gather_on(all), compute_on(1), compute_on(all)};
   for (int k = 0; k < 4; ++k) {
     variants.push_back(planned_on(counts[k], by_threads[k]));
     variants.push_back(fused_on(counts[k], by_threads[4 + k]));
@@ -258,6 +272,9 @@ void run(const Scene& s, int reps) {
               1e3 * m[kFused]);
   for (int k = 0; k < 4; ++k) std::printf(" %7.2f", 1e3 * m[kThreads + 2 * k + 1]);
   std::printf("   %.1fx (target >= 8)\n", m[kFused] / m[kThreads + 7]);
+  std::printf("  arithmetic alone over the same chunks: %.2f ms on one thread, all threads against "
+              "one %.1fx (what this machine gives now)\n", 1e3 * m[kCompute],
+              m[kCompute] / m[kComputeAll]);
   std::printf("  remap with a plan / cv::remap: %.2f (target <= 1); fused / undistortImage: %.2f "
               "(target <= 0.5)\n", m[kPlan] / m[kCvRemap], m[kFused] / m[kCvWhole]);
   std::printf("  remap with a plan against its memory floor (taps read, output written): %.2fx, "

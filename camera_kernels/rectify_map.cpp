@@ -15,10 +15,11 @@ namespace {
 using unified_sphere::Orientation;
 using unified_sphere::Pixel;
 
-// cos and sin of a over the columns (or of b over the rows), where a does
-// not depend on the row (b on the column): the sines and cosines of a whole
-// panorama then cost one evaluation per column and row, with the very values
-// a per-pixel evaluation would give (q_entry).
+// Whether a does not depend on the row (k = 0) or b on the column (k = 1),
+// and for b the table of its cos and sin over the rows: the sines and
+// cosines of a whole panorama then cost one evaluation per column (a, once
+// per column part of a chunk, on the chunk's thread) and per row (b, here),
+// with the very values a per-pixel evaluation would give (q_entry).
 struct Trig {
   bool tabled = false;
   std::vector<double> cos, sin;
@@ -27,10 +28,10 @@ struct Trig {
     const int across = k == 0 ? 1 : 0;  // the other pixel coordinate's entry
     if (!wanted || k_inv.m[k][across] != 0.0) return;
     tabled = true;
+    if (k == 0) return;
     cos.resize(count), sin.resize(count);
     for (std::size_t n = 0; n < count; ++n) {
-      const double x = k == 0 ? q_entry(k_inv, k, 0.0, static_cast<double>(n))
-                              : q_entry(k_inv, k, static_cast<double>(n), 0.0);
+      const double x = q_entry(k_inv, k, static_cast<double>(n), 0.0);
       cos[n] = std::cos(x), sin[n] = std::sin(x);
     }
   }
@@ -56,7 +57,7 @@ inline void column_directions(const View& view, const Trig& ta, const Trig& tb, 
     });
   } else if constexpr (M == Mode::cylindrical) {
     if (ta.tabled) {
-      const double cos_a = ta.cos[j], sin_a = ta.sin[j];
+      const double a = q_entry(k, 0, 0.0, dj), cos_a = std::cos(a), sin_a = std::sin(a);
       each([&](std::size_t, double di) { return cylindrical(cos_a, sin_a, q_entry(k, 1, di, dj)); });
     } else {
       each([&](std::size_t, double di) {
@@ -66,7 +67,7 @@ inline void column_directions(const View& view, const Trig& ta, const Trig& tb, 
     }
   } else if constexpr (M == Mode::longlat) {
     if (ta.tabled && tb.tabled) {
-      const double cos_a = ta.cos[j], sin_a = ta.sin[j];
+      const double a = q_entry(k, 0, 0.0, dj), cos_a = std::cos(a), sin_a = std::sin(a);
       const double* cos_b = tb.cos.data();
       const double* sin_b = tb.sin.data();
       each([&](std::size_t i, double) { return longlat(cos_a, sin_a, cos_b[i], sin_b[i]); });
