@@ -6,20 +6,28 @@
 //
 //   bench_rectify_opencv [REPETITIONS]
 //
-// Per scene: the map; remap with the map (the exact rule) and with a plan
-// (uint8 taps); the fused rectification; OpenCV's map, cv::remap (bilinear,
-// constant border) and undistortImage; the plan's remap and the fused
-// rectification on all threads; and the floor of a remap with a plan, a
-// pass that reads the plan's taps and writes the output once, without
-// sampling. Then the ratios the targets are stated in, and how far the two
-// maps lie apart where both have an image (a check that the views agree).
+// Per scene: the map, the remap with a plan (uint8 taps) and the fused
+// rectification each on the baseline path and on the widest this processor
+// has (vector_width.h), side by side; remap with the map (the exact rule);
+// OpenCV's map, cv::remap (bilinear, constant border) and undistortImage;
+// the floors any remap of the output pays (a new output written once, a
+// memcpy of it, the plan's taps read with the output written, and a plain
+// gather of one source pixel a plane per output pixel, on one thread and on
+// all); the plan's remap and the fused rectification on 2, 4, 8 and all
+// threads. Then the ratios the targets are stated in, the plan's
+// difference from the exact rule, whether every path and thread count gave
+// the same bytes, and how far the two maps lie apart where both have an
+// image (a check that the views agree).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,6 +39,7 @@
 #include "parallel_for.h"
 #include "rectify_map.h"
 #include "remap.h"
+#include "vector_width.h"
 
 namespace {
 
@@ -79,8 +88,7 @@ void run(const Scene& s, int reps) {
   std::vector<double> mu(n), mv(n);
   std::vector<std::int32_t> index(n);
   std::vector<std::uint16_t> fractions(2 * n);
-  std::vector<unsigned char> out(n * 3), fused(n * 3), fused_all(n * 3), planned(n * 3),
-      planned_all(n * 3), floor_out(n * 3);
+  std::vector<unsigned char> out(n * 3), fused(n * 3), planned(n * 3), floor_out(n * 3);
   kernels::rectify_map(camera, unified_sphere::kDirect, view, visibility, 1, mu.data(), mv.data());
   kernels::plan_taps(size, mu.data(), mv.data(), n, 1, index.data(), fractions.data());
 
@@ -92,6 +100,15 @@ void run(const Scene& s, int reps) {
   const cv::Matx33d R = cv::Matx33d::eye();
   cv::Mat map1, map2, undistorted, remapped;
 
+  const kernels::Isa widest = kernels::supported_isa();
+  // f on the path of isa, the limit put back afterwards.
+  auto on = [](kernels::Isa isa, std::function<void()> f) {
+    return [isa, f] {
+      kernels::limit_isa(isa);
+      f();
+      kernels::limit_isa(kernels::Isa::avx512);
+    };
+  };
   auto ours_map = [&] {
     kernels::rectify_map(camera, unified_sphere::kDirect, view, visibility, 1, mu.data(), mv.data());
   };
@@ -110,12 +127,56 @@ void run(const Scene& s, int reps) {
                        o.data());
     };
   };
-  auto floor_pass = [&] {
-    // The plan's taps read and the output written once, nothing sampled.
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto x = static_cast<unsigned char>(index[i] ^ fractions[2 * i] ^ fractions[2 * i + 1]);
-      floor_out[i] = x, floor_out[i + n] = x, floor_out[i + 2 * n] = x;
-    }
+  // The floors: what any remap of this output pays whatever its blend.
+  auto floor_allocation = [&] {
+    // A new output, written once (memory the allocator had been given back).
+    static void* (*volatile const write)(void*, int, std::size_t) = std::memset;
+    std::unique_ptr<unsigned char[]> fresh(new unsigned char[3 * n]);
+    write(fresh.get(), 0, 3 * n);
+    floor_out[0] = fresh[n];
+  };
+  auto floor_copy = [&] { std::memcpy(floor_out.data(), planned.data(), 3 * n); };
+  auto floor_taps_on = [&](unsigned threads) {
+    // The plan's taps read and the output written once, nothing sampled:
+    // the memory traffic of a remap with a plan.
+    return [&, threads] {
+      kernels::parallel_for(n, threads, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          const auto x =
+              static_cast<unsigned char>(index[i] ^ fractions[2 * i] ^ fractions[2 * i + 1]);
+          floor_out[i] = x, floor_out[i + n] = x, floor_out[i + 2 * n] = x;
+        }
+      });
+    };
+  };
+  auto gather_on = [&](unsigned threads) {
+    // The plan's taps read and one source pixel a plane fetched for each
+    // output pixel, one at a time without a blend: what a scalar gather
+    // costs (the wide paths gather several at a time).
+    return [&, threads] {
+      kernels::parallel_for(n, threads, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t c = 0; c < 3; ++c) {
+          const unsigned char* p = planar.data() + c * plane;
+          for (std::size_t i = begin; i < end; ++i) {
+            const std::int32_t at = index[i] < 0 ? 0 : index[i];
+            floor_out[i + c * n] = static_cast<unsigned char>(p[at] + fractions[2 * i]);
+          }
+        }
+      });
+    };
+  };
+  auto compute_on = [&](unsigned threads) {
+    // Arithmetic alone over the same chunks, a few nanoseconds a pixel: how
+    // far threads can scale on this machine now (other loads included).
+    return [&, threads] {
+      kernels::parallel_for(n, threads, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          double x = static_cast<double>(i);
+          for (int k = 0; k < 2; ++k) x = std::sqrt(x + 1.0);
+          floor_out[i] = static_cast<unsigned char>(x);
+        }
+      });
+    };
   };
   auto cv_map = [&] {
     cv::omnidir::initUndistortRectifyMap(K, D, xi, R, Knew, cv::Size(s.cols, s.rows), CV_32FC1,
@@ -129,26 +190,30 @@ void run(const Scene& s, int reps) {
                                 cv::Size(s.cols, s.rows), R);
   };
 
-  const std::function<void()> variants[] = {
-      ours_map, ours_remap, planned_on(1, planned), fused_on(1, fused),
-      cv_map, cv_remap, cv_whole, planned_on(all, planned_all), fused_on(all, fused_all),
-      floor_pass};
-  const char* names[] = {"camera_kernels map",
-                         "camera_kernels remap with the map (exact)",
-                         "camera_kernels remap with a plan",
-                         "camera_kernels fused rectification",
-                         "cv::omnidir::initUndistortRectifyMap",
-                         "cv::remap (bilinear, constant border)",
-                         "cv::omnidir::undistortImage",
-                         "remap with a plan, all threads",
-                         "fused rectification, all threads",
-                         "floor: taps read, output written once"};
-  constexpr int kVariants = sizeof names / sizeof names[0];
-  std::vector<double> t[kVariants];
+  std::vector<unsigned char> planned_base(n * 3), fused_base(n * 3);
+  std::vector<std::vector<unsigned char>> by_threads(8, std::vector<unsigned char>(n * 3));
+  const unsigned counts[] = {2, 4, 8, all};
+  enum {
+    kMapBase, kMap, kRemap, kPlanBase, kPlan, kFusedBase, kFused, kCvMap, kCvRemap, kCvWhole,
+    kFloorAllocation, kFloorCopy, kFloorTaps, kFloorTapsAll, kGather, kGatherAll, kCompute,
+    kComputeAll,
+    kThreads  // then the plan's remap and the fused view on counts[]
+  };
+  std::vector<std::function<void()>> variants = {
+      on(kernels::Isa::baseline, ours_map), ours_map, ours_remap,
+      on(kernels::Isa::baseline, planned_on(1, planned_base)), planned_on(1, planned),
+      on(kernels::Isa::baseline, fused_on(1, fused_base)), fused_on(1, fused),
+      cv_map, cv_remap, cv_whole, floor_allocation, floor_copy, floor_taps_on(1),
+      floor_taps_on(all), gather_on(1), gather_on(all), compute_on(1), compute_on(all)};
+  for (int k = 0; k < 4; ++k) {
+    variants.push_back(planned_on(counts[k], by_threads[k]));
+    variants.push_back(fused_on(counts[k], by_threads[4 + k]));
+  }
+  std::vector<std::vector<double>> t(variants.size());
   for (int r = 0; r < reps; ++r)
-    for (int v = 0; v < kVariants; ++v) t[v].push_back(seconds(variants[v]));
-  double m[kVariants];
-  for (int v = 0; v < kVariants; ++v) m[v] = median(t[v]);
+    for (std::size_t v = 0; v < variants.size(); ++v) t[v].push_back(seconds(variants[v]));
+  std::vector<double> m(variants.size());
+  for (std::size_t v = 0; v < variants.size(); ++v) m[v] = median(t[v]);
 
   double apart = 0;
   std::size_t compared = 0;
@@ -168,21 +233,56 @@ void run(const Scene& s, int reps) {
     const int d = std::abs(int(out[i]) - int(planned[i]));
     differ += d != 0, worst = std::max(worst, d);
   }
-  const bool same = fused == planned && fused_all == planned && planned_all == planned;
+  bool same = fused == planned && planned_base == planned && fused_base == planned;
+  for (const auto& o : by_threads) same = same && o == planned;
 
+  const char* isa_name = widest == kernels::Isa::avx512 ? "AVX-512"
+                         : widest == kernels::Isa::avx2 ? "AVX2"
+                                                        : "baseline";
   const double per = 1e9 / double(n);
-  std::printf("%s %d x %d of a %d x %d RGB uint8 image, median of %d (all threads: %u):\n",
-              s.name, s.cols, s.rows, s.image_cols, s.image_rows, reps, all);
-  for (int v = 0; v < kVariants; ++v)
-    std::printf("  %-44s %7.2f ms  %6.2f ns per output pixel\n", names[v], 1e3 * m[v], m[v] * per);
-  std::printf("  remap with a plan / cv::remap: %.2f (target <= 1)   fused / undistortImage: %.2f "
-              "(target <= 0.5)\n", m[2] / m[5], m[3] / m[6]);
-  std::printf("  all threads against one: fused %.1fx (target >= 8), remap with a plan %.1fx "
-              "(target >= 5)\n", m[3] / m[8], m[2] / m[7]);
-  std::printf("  remap with a plan against the floor: %.2fx; map + exact remap: %.2f ms\n",
-              m[2] / m[9], 1e3 * (m[0] + m[1]));
+  auto line = [&](const char* name, double seconds) {
+    std::printf("  %-50s %7.2f ms  %6.2f ns per output pixel\n", name, 1e3 * seconds, seconds * per);
+  };
+  auto paths = [&](const char* name, double base, double wide) {
+    std::printf("  %-34s %7.2f ms %7.2f ms  %5.2fx  (%.2f ns per output pixel)\n", name,
+                1e3 * base, 1e3 * wide, base / wide, wide * per);
+  };
+  std::printf("%s %d x %d of a %d x %d RGB uint8 image, median of %d, one thread unless said:\n",
+              s.name, s.cols, s.rows, s.image_cols, s.image_rows, reps);
+  std::printf("  %-34s %10s %10s  %s\n", "camera_kernels", "baseline", isa_name, "gain");
+  paths("map", m[kMapBase], m[kMap]);
+  paths("remap with a plan", m[kPlanBase], m[kPlan]);
+  paths("fused rectification", m[kFusedBase], m[kFused]);
+  line("remap with the map (exact rule, double blend)", m[kRemap]);
+  line("cv::omnidir::initUndistortRectifyMap", m[kCvMap]);
+  line("cv::remap (bilinear, constant border)", m[kCvRemap]);
+  line("cv::omnidir::undistortImage", m[kCvWhole]);
+  std::printf("  floors of a remap of this output:\n");
+  line("  a new output written once", m[kFloorAllocation]);
+  line("  memcpy of the output", m[kFloorCopy]);
+  line("  the plan's taps read, the output written once", m[kFloorTaps]);
+  line(("  the same on all threads (" + std::to_string(all) + ")").c_str(), m[kFloorTapsAll]);
+  line("  scalar gather: taps read, one pixel a plane", m[kGather]);
+  line(("  scalar gather, all threads (" + std::to_string(all) + ")").c_str(), m[kGatherAll]);
+  std::printf("  threads:           1");
+  for (unsigned c : counts) std::printf(" %7u", c);
+  std::printf("   (ms; all against one)\n  remap with a plan %7.2f", 1e3 * m[kPlan]);
+  for (int k = 0; k < 4; ++k) std::printf(" %7.2f", 1e3 * m[kThreads + 2 * k]);
+  std::printf("   %.1fx (target >= 5)\n  fused             %7.2f", m[kPlan] / m[kThreads + 6],
+              1e3 * m[kFused]);
+  for (int k = 0; k < 4; ++k) std::printf(" %7.2f", 1e3 * m[kThreads + 2 * k + 1]);
+  std::printf("   %.1fx (target >= 8)\n", m[kFused] / m[kThreads + 7]);
+  std::printf("  arithmetic alone over the same chunks: %.2f ms on one thread, all threads against "
+              "one %.1fx (what this machine gives now)\n", 1e3 * m[kCompute],
+              m[kCompute] / m[kComputeAll]);
+  std::printf("  remap with a plan / cv::remap: %.2f (target <= 1); fused / undistortImage: %.2f "
+              "(target <= 0.5)\n", m[kPlan] / m[kCvRemap], m[kFused] / m[kCvWhole]);
+  std::printf("  remap with a plan against its memory floor (taps read, output written): %.2fx, "
+              "on all threads %.2fx; the floor on all threads against one: %.1fx\n",
+              m[kPlan] / m[kFloorTaps], m[kThreads + 6] / m[kFloorTapsAll],
+              m[kFloorTaps] / m[kFloorTapsAll]);
   std::printf("  the plan's uint8 blend differs from the exact rule in %zu of %zu values "
-              "(%.3f%%), by at most %d; fused = plan for every thread count: %s\n",
+              "(%.3f%%), by at most %d; every path and thread count the same bytes: %s\n",
               differ, out.size(), 100.0 * differ / out.size(), worst, same ? "yes" : "NO");
   std::printf("  the two maps agree to %.2g px over %zu pixels inside the image (OpenCV's in "
               "float)\n", apart, compared);

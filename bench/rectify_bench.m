@@ -111,5 +111,7 @@ printf ("  %-36s %8s %8s\n", "", "1 thread", sprintf ("%d", nproc ("all")));
 printf ("  %-36s %8.2f %8.2f   ms (all threads against one: %.1fx)\n", "remap with a plan", 1e3 * mp(1), 1e3 * mp(2), mp(1) / mp(2));
 printf ("  %-36s %8.2f %8.2f   ms (all threads against one: %.1fx)\n", "fused rectification", 1e3 * mp(3), 1e3 * mp(4), mp(3) / mp(4));
 printf ("  %-36s %8.2f            ms: the floor of a call returning the image\n", "bench_floor_unfilled", 1e3 * mp(5));
+printf ("  beyond that floor (which no thread shortens), all threads against one: remap with a plan %.1fx, fused %.1fx\n", ...
+        (mp(1) - mp(5)) / (mp(2) - mp(5)), (mp(3) - mp(5)) / (mp(4) - mp(5)));
 printf ("  (the plan's uint8 blend differs from the exact remap in %.3f%% of the values, by at most %d)\n", ...
         100 * nnz (p1 != out1) / numel (p1), max (abs (double (p1(:)) - double (out1(:)))));

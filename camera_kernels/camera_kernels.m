@@ -10,7 +10,10 @@ function varargout = camera_kernels (varargin)
 %   mirrored, 0 for CataCamera's sphere, 1 for OmniLines' (mirrored through
 %   the origin); nothing lives in the module between calls.  Loops run on
 %   several threads (threads: how many, 0 for all cores); the results are
-%   the same bit for bit for every count.
+%   the same bit for bit for every count.  On x86-64 processors with AVX2
+%   or AVX-512 the maps, the plans and the uint8 blends run on code
+%   compiled for those instructions, chosen when called, with the same
+%   bits as on any other processor.
 %
 %   ID  function     arguments after the ID                        outputs
 %    0  map          mode, Knew, out_size, R, params, mirrored,     u, v (both asked for)

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -55,58 +56,104 @@ class ThreadPool {
     std::unique_lock<std::mutex> hold(lock_);
     while (threads_.size() < helpers) {
       try {
-        threads_.emplace_back([this, k = threads_.size(), r = round_] { serve(k, r); });
-      } catch (const std::system_error&) {
+        slots_.push_back(std::make_unique<Slot>());
+        Slot* slot = slots_.back().get();
+        slot->index = threads_.size(), slot->round = round_;
+        threads_.emplace_back([this, slot, r = round_] { serve(*slot, r); });
+      } catch (const std::exception&) {
+        if (slots_.size() > threads_.size()) slots_.pop_back();
         break;  // no more threads to be had: those there do the work
       }
     }
     helpers = std::min(helpers, threads_.size());
-    job_ = job, context_ = context, wanted_ = helpers, running_ = helpers;
-    ++round_;
+    job_ = job, context_ = context, wanted_ = helpers, started_ = 0, finished_ = 0;
+    open_ = true;
+    const std::size_t round = ++round_;
     hold.unlock();
-    wake_.notify_all();
+    // Each helper sleeps on its own and wakes two more once it is up: a
+    // wake-up costs the waker several microseconds on a virtual machine,
+    // and so the caller pays for two, not for all.
+    wake(0, round, helpers);
+    wake(1, round, helpers);
     job(context);
+    // The caller's job returns once no work is left to take: a helper that
+    // has not started by then has nothing to do, and is not waited for (on a
+    // busy machine it may not run for a while). Those that started finish.
     hold.lock();
-    done_.wait(hold, [this] { return running_ == 0; });
+    open_ = false;
+    done_.wait(hold, [this] { return finished_ == started_; });
     return true;
   }
 
   ~ThreadPool() {
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      stop_ = true;
+    for (auto& slot : slots_) {
+      {
+        const std::lock_guard<std::mutex> hold(slot->lock);
+        slot->stop = true;
+      }
+      slot->wake.notify_one();
     }
-    wake_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
 
  private:
   ThreadPool() = default;
 
-  // Thread k, made while round `seen` was the last.
-  void serve(std::size_t k, std::size_t seen) {
-    std::unique_lock<std::mutex> hold(lock_);
+  // A helper's own wake-up call: the last round it was asked to join.
+  struct Slot {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::size_t index = 0;  // the thread's place in slots_
+    std::size_t round = 0;
+    bool stop = false;
+  };
+
+  // Asks helper k, if the round wants that many, to join round `round`.
+  void wake(std::size_t k, std::size_t round, std::size_t wanted) {
+    if (k >= wanted) return;
+    Slot& slot = *slots_[k];
+    {
+      const std::lock_guard<std::mutex> hold_slot(slot.lock);
+      slot.round = round;
+    }
+    slot.wake.notify_one();
+  }
+
+  // A helper, made while round `seen` was the last.
+  void serve(Slot& slot, std::size_t seen) {
     for (;;) {
-      wake_.wait(hold, [&] { return stop_ || (round_ != seen && k < wanted_); });
-      if (stop_) return;
-      seen = round_;
+      {
+        std::unique_lock<std::mutex> hold_slot(slot.lock);
+        slot.wake.wait(hold_slot, [&] { return slot.stop || slot.round != seen; });
+        if (slot.stop) return;
+        seen = slot.round;
+      }
+      std::unique_lock<std::mutex> hold(lock_);
+      // A round over (or a later one) leaves this call alone: its context
+      // may be gone.
+      if (!open_ || round_ != seen) continue;
+      ++started_;
       const Job job = job_;
       void* context = context_;
+      const std::size_t wanted = wanted_;
       hold.unlock();
+      wake(2 * slot.index + 2, seen, wanted);
+      wake(2 * slot.index + 3, seen, wanted);
       job(context);
       hold.lock();
-      if (--running_ == 0) done_.notify_one();
+      if (++finished_ == started_ && !open_) done_.notify_one();
     }
   }
 
   std::mutex use_;   // held by the one caller of run
   std::mutex lock_;  // guards what follows
-  std::condition_variable wake_, done_;
+  std::condition_variable done_;
+  std::vector<std::unique_ptr<Slot>> slots_;  // slot k is thread k's
   std::vector<std::thread> threads_;
   Job job_ = nullptr;
   void* context_ = nullptr;
-  std::size_t wanted_ = 0, running_ = 0, round_ = 0;
-  bool stop_ = false;
+  std::size_t wanted_ = 0, started_ = 0, finished_ = 0, round_ = 0;
+  bool open_ = false;
 };
 
 // Calls body(begin, end) for consecutive chunks [begin, end) of `chunk`
@@ -121,19 +168,41 @@ void parallel_for(std::size_t n, unsigned threads, Body body, std::size_t chunk 
   const std::size_t most = std::max<std::size_t>(64, 2 * std::size_t{default_threads()});
   const std::size_t workers = std::min<std::size_t>(std::min<std::size_t>(threads, most), chunks);
 
-  std::atomic<std::size_t> next{0};
+  // Each worker begins with a run of consecutive chunks of its own, so that
+  // neighbouring chunks (which read neighbouring parts of a source image)
+  // share one core's caches; done with it, it takes what is left of the
+  // others' runs, chunk by chunk from their fronts, so that a worker the
+  // system holds back delays nobody.
+  struct alignas(64) Run {
+    std::atomic<std::size_t> next;
+    std::size_t end;
+  };
+  constexpr std::size_t kMostRuns = 64;
+  Run runs[kMostRuns];
+  const std::size_t run_count = std::min(workers, kMostRuns);
+  for (std::size_t r = 0; r < run_count; ++r) {
+    runs[r].next.store(r * chunks / run_count, std::memory_order_relaxed);
+    runs[r].end = (r + 1) * chunks / run_count;
+  }
+  std::atomic<std::size_t> joined{0};
+  std::atomic<bool> stop{false};
   std::exception_ptr failure;
   std::mutex failure_lock;
   auto work = [&]() noexcept {
     try {
-      for (std::size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-        const std::size_t begin = c * chunk;
-        body(begin, std::min(n, begin + chunk));
+      const std::size_t first = joined.fetch_add(1, std::memory_order_relaxed) % run_count;
+      for (std::size_t k = 0; k < run_count; ++k) {
+        Run& run = runs[(first + k) % run_count];
+        for (std::size_t c; !stop.load(std::memory_order_relaxed) &&
+                            (c = run.next.fetch_add(1, std::memory_order_relaxed)) < run.end;) {
+          const std::size_t begin = c * chunk;
+          body(begin, std::min(n, begin + chunk));
+        }
       }
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failure_lock);
       if (!failure) failure = std::current_exception();
-      next.store(chunks, std::memory_order_relaxed);  // the others stop early
+      stop.store(true, std::memory_order_relaxed);  // the others stop early
     }
   };
   using Work = decltype(work);

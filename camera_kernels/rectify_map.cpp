@@ -6,6 +6,8 @@
 
 #include "parallel_for.h"
 #include "sampling.h"
+#include "tap_blend.h"
+#include "vector_width.h"
 
 namespace kernels {
 namespace {
@@ -13,10 +15,11 @@ namespace {
 using unified_sphere::Orientation;
 using unified_sphere::Pixel;
 
-// cos and sin of a over the columns (or of b over the rows), where a does
-// not depend on the row (b on the column): the sines and cosines of a whole
-// panorama then cost one evaluation per column and row, with the very values
-// a per-pixel evaluation would give (q_entry).
+// Whether a does not depend on the row (k = 0) or b on the column (k = 1),
+// and for b the table of its cos and sin over the rows: the sines and
+// cosines of a whole panorama then cost one evaluation per column (a, once
+// per column part of a chunk, on the chunk's thread) and per row (b, here),
+// with the very values a per-pixel evaluation would give (q_entry).
 struct Trig {
   bool tabled = false;
   std::vector<double> cos, sin;
@@ -25,127 +28,186 @@ struct Trig {
     const int across = k == 0 ? 1 : 0;  // the other pixel coordinate's entry
     if (!wanted || k_inv.m[k][across] != 0.0) return;
     tabled = true;
+    if (k == 0) return;
     cos.resize(count), sin.resize(count);
     for (std::size_t n = 0; n < count; ++n) {
-      const double x = k == 0 ? q_entry(k_inv, k, 0.0, static_cast<double>(n))
-                              : q_entry(k_inv, k, static_cast<double>(n), 0.0);
+      const double x = q_entry(k_inv, k, static_cast<double>(n), 0.0);
       cos[n] = std::cos(x), sin[n] = std::sin(x);
     }
   }
 };
 
-// Rows [first, last) of one column, written from uc[0] and vc[0] on: all by
-// value and the maps restricted, so that the compiler may run several rows
-// at a time.
-template <Orientation O, class Model, class Direction>
-void map_column(const Model m, const Matrix3 r_inv, const Visibility s, const Direction direction,
-                const std::size_t first, const std::size_t last, double* __restrict uc,
-                double* __restrict vc) {
-  for (std::size_t i = first; i < last; ++i) {
-    const SpacePoint t = direction(i, static_cast<double>(i));
-    const SpacePoint P = times(r_inv, t.x, t.y, t.z);
-    const Pixel px = visible_pixel<O>(m, s, P);
-    uc[i - first] = px.u, vc[i - first] = px.v;
+// The directions of rows [first, last) of column j, into tx, ty, tz from
+// [0] on: within a column the terms that depend on the column are fixed.
+template <Mode M>
+inline void column_directions(const View& view, const Trig& ta, const Trig& tb, std::size_t j,
+                              std::size_t first, std::size_t last, double* __restrict tx,
+                              double* __restrict ty, double* __restrict tz) {
+  const Matrix3 k = view.k_inv;
+  const double dj = static_cast<double>(j);
+  auto each = [&](auto direction) {
+    for (std::size_t i = first; i < last; ++i) {
+      const SpacePoint t = direction(i, static_cast<double>(i));
+      tx[i - first] = t.x, ty[i - first] = t.y, tz[i - first] = t.z;
+    }
+  };
+  if constexpr (M == Mode::perspective) {
+    each([&](std::size_t, double di) {
+      return SpacePoint{q_entry(k, 0, di, dj), q_entry(k, 1, di, dj), q_entry(k, 2, di, dj)};
+    });
+  } else if constexpr (M == Mode::cylindrical) {
+    if (ta.tabled) {
+      const double a = q_entry(k, 0, 0.0, dj), cos_a = std::cos(a), sin_a = std::sin(a);
+      each([&](std::size_t, double di) { return cylindrical(cos_a, sin_a, q_entry(k, 1, di, dj)); });
+    } else {
+      each([&](std::size_t, double di) {
+        const double a = q_entry(k, 0, di, dj);
+        return cylindrical(std::cos(a), std::sin(a), q_entry(k, 1, di, dj));
+      });
+    }
+  } else if constexpr (M == Mode::longlat) {
+    if (ta.tabled && tb.tabled) {
+      const double a = q_entry(k, 0, 0.0, dj), cos_a = std::cos(a), sin_a = std::sin(a);
+      const double* cos_b = tb.cos.data();
+      const double* sin_b = tb.sin.data();
+      each([&](std::size_t i, double) { return longlat(cos_a, sin_a, cos_b[i], sin_b[i]); });
+    } else {
+      each([&](std::size_t, double di) {
+        const double a = q_entry(k, 0, di, dj), b = q_entry(k, 1, di, dj);
+        return longlat(std::cos(a), std::sin(a), std::cos(b), std::sin(b));
+      });
+    }
+  } else {
+    each([&](std::size_t, double di) {
+      return stereographic(q_entry(k, 0, di, dj), q_entry(k, 1, di, dj));
+    });
   }
 }
 
-// The pixels [begin, end) of the column-major map, column by column, into
-// u[0], v[0] on: within a column the direction's terms that depend on the
-// column are fixed.
+// The pixels of n directions: a plain loop over arrays, all by value and
+// restricted, that the compiler runs several lanes at a time.
+template <Orientation O, class Model>
+inline void project_lanes(const Model m, const Matrix3 r_inv, const Visibility s, std::size_t n,
+                          const double* __restrict tx, const double* __restrict ty,
+                          const double* __restrict tz, double* __restrict u,
+                          double* __restrict v) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const SpacePoint P = times(r_inv, tx[i], ty[i], tz[i]);
+    const Pixel px = visible_pixel<O>(m, s, P);
+    u[i] = px.u, v[i] = px.v;
+  }
+}
+
+// The pixels [begin, end) of the column-major map, a column's part at a
+// time, into u[0], v[0] on.
 template <Mode M, Orientation O, class Model>
-void map_range(const Model& model, const View& the_view, const Visibility& visibility,
-               const Trig& ta, const Trig& tb, std::size_t begin, std::size_t end, double* u,
-               double* v) {
-  // Copies, so that the compiler knows the stores to the maps leave them be.
-  const Model m = model;
-  const View view = the_view;
-  const Visibility s = visibility;
+inline void map_range(const Model& m, const View& view, const Visibility& s, const Trig& ta,
+                      const Trig& tb, std::size_t begin, std::size_t end, double* u, double* v) {
+  double tx[kChunk], ty[kChunk], tz[kChunk];
   for (std::size_t n = begin; n < end;) {
     const std::size_t j = n / view.rows, first = n % view.rows;
-    const std::size_t last = first + (end - n) < view.rows ? first + (end - n) : view.rows;
-    const double dj = static_cast<double>(j);
-    double* uc = u + (n - begin);
-    double* vc = v + (n - begin);
-    auto column = [&](auto direction) {
-      map_column<O>(m, view.r_inv, s, direction, first, last, uc, vc);
-    };
-    const Matrix3 k = view.k_inv;
-    if constexpr (M == Mode::perspective) {
-      column([=](std::size_t, double di) {
-        return SpacePoint{q_entry(k, 0, di, dj), q_entry(k, 1, di, dj), q_entry(k, 2, di, dj)};
-      });
-    } else if constexpr (M == Mode::cylindrical) {
-      if (ta.tabled) {
-        const double cos_a = ta.cos[j], sin_a = ta.sin[j];
-        column([=](std::size_t, double di) { return cylindrical(cos_a, sin_a, q_entry(k, 1, di, dj)); });
-      } else {
-        column([=](std::size_t, double di) {
-          const double a = q_entry(k, 0, di, dj);
-          return cylindrical(std::cos(a), std::sin(a), q_entry(k, 1, di, dj));
-        });
-      }
-    } else if constexpr (M == Mode::longlat) {
-      if (ta.tabled && tb.tabled) {
-        const double cos_a = ta.cos[j], sin_a = ta.sin[j];
-        const double* cos_b = tb.cos.data();
-        const double* sin_b = tb.sin.data();
-        column([=](std::size_t i, double) { return longlat(cos_a, sin_a, cos_b[i], sin_b[i]); });
-      } else {
-        column([=](std::size_t, double di) {
-          const double a = q_entry(k, 0, di, dj), b = q_entry(k, 1, di, dj);
-          return longlat(std::cos(a), std::sin(a), std::cos(b), std::sin(b));
-        });
-      }
-    } else {
-      column([=](std::size_t, double di) {
-        return stereographic(q_entry(k, 0, di, dj), q_entry(k, 1, di, dj));
-      });
-    }
+    std::size_t last = first + (end - n) < view.rows ? first + (end - n) : view.rows;
+    last = last - first > kChunk ? first + kChunk : last;
+    column_directions<M>(view, ta, tb, j, first, last, tx, ty, tz);
+    project_lanes<O>(m, view.r_inv, s, last - first, tx, ty, tz, u + (n - begin), v + (n - begin));
     n += last - first;
   }
 }
 
-// Calls chunk(begin, end, fill) for the chunks [begin, end) of the map, on
-// their threads; fill(u, v) writes the chunk's map to u[0], v[0] on.
-template <Mode M, Orientation O, class Chunk>
-void map_all(const unified_sphere::Parameters& camera, const View& view, const Visibility& s,
-             unsigned threads, const Chunk& chunk) {
-  const bool trig = M == Mode::cylindrical || M == Mode::longlat;
-  const Trig ta(view.k_inv, 0, trig, view.cols);
-  // Tables of b only together with tables of a: a mixed loop gains nothing.
-  Trig tb(view.k_inv, 1, M == Mode::longlat && ta.tabled, view.rows);
-  unified_sphere::with_known_distortion(camera, [&](const auto& m) {
-    parallel_for(view.rows * view.cols, threads, [&](std::size_t begin, std::size_t end) {
-      chunk(begin, end, [&](double* u, double* v) {
-        map_range<M, O>(m, view, s, ta, tb, begin, end, u, v);
-      });
-    });
+// What a chunk of a map needs.
+struct MapJob {
+  const unified_sphere::Parameters& camera;
+  Orientation orientation;
+  const View& view;
+  const Visibility& visibility;
+  const Trig &ta, &tb;
+};
+
+template <Orientation O>
+inline void map_chunk_oriented(const MapJob& job, std::size_t begin, std::size_t end, double* u,
+                               double* v) {
+  unified_sphere::with_known_distortion(job.camera, [&](const auto& m) {
+    const View& w = job.view;
+    const Visibility& s = job.visibility;
+    switch (w.mode) {
+      case Mode::perspective:
+        return map_range<Mode::perspective, O>(m, w, s, job.ta, job.tb, begin, end, u, v);
+      case Mode::cylindrical:
+        return map_range<Mode::cylindrical, O>(m, w, s, job.ta, job.tb, begin, end, u, v);
+      case Mode::longlat:
+        return map_range<Mode::longlat, O>(m, w, s, job.ta, job.tb, begin, end, u, v);
+      case Mode::stereographic:
+        return map_range<Mode::stereographic, O>(m, w, s, job.ta, job.tb, begin, end, u, v);
+    }
   });
 }
 
-template <Orientation O, class Chunk>
-void map_oriented(const unified_sphere::Parameters& camera, const View& view,
-                  const Visibility& s, unsigned threads, const Chunk& chunk) {
-  switch (view.mode) {
-    case Mode::perspective: return map_all<Mode::perspective, O>(camera, view, s, threads, chunk);
-    case Mode::cylindrical: return map_all<Mode::cylindrical, O>(camera, view, s, threads, chunk);
-    case Mode::longlat: return map_all<Mode::longlat, O>(camera, view, s, threads, chunk);
-    case Mode::stereographic:
-      return map_all<Mode::stereographic, O>(camera, view, s, threads, chunk);
-  }
+inline void map_chunk_body(const MapJob& job, std::size_t begin, std::size_t end, double* u,
+                           double* v) {
+  if (job.orientation == unified_sphere::kDirect)
+    map_chunk_oriented<unified_sphere::kDirect>(job, begin, end, u, v);
+  else
+    map_chunk_oriented<unified_sphere::kMirrored>(job, begin, end, u, v);
 }
 
+// The chunk's map, compiled once for each path (vector_width.h); flatten
+// puts the whole loop inside each, in that path's instructions.
+__attribute__((flatten)) void map_chunk_baseline(const MapJob& job, std::size_t begin,
+                                                 std::size_t end, double* u, double* v) {
+  map_chunk_body(job, begin, end, u, v);
+}
+
+#if KERNELS_WIDE_PATHS
+__attribute__((target("avx2"), flatten)) void map_chunk_avx2(const MapJob& job, std::size_t begin,
+                                                             std::size_t end, double* u,
+                                                             double* v) {
+  map_chunk_body(job, begin, end, u, v);
+}
+
+__attribute__((target("avx512f"), flatten)) void map_chunk_avx512(const MapJob& job,
+                                                                  std::size_t begin,
+                                                                  std::size_t end, double* u,
+                                                                  double* v) {
+  map_chunk_body(job, begin, end, u, v);
+}
+#endif
+
+using MapChunk = void (*)(const MapJob&, std::size_t, std::size_t, double*, double*);
+
+MapChunk map_chunk_for(Isa isa) {
+#if KERNELS_WIDE_PATHS
+  if (isa == Isa::avx512) return map_chunk_avx512;
+  if (isa == Isa::avx2) return map_chunk_avx2;
+#endif
+  (void)isa;
+  return map_chunk_baseline;
+}
+
+// Calls chunk(begin, end, fill) for the chunks [begin, end) of the map, on
+// their threads; fill(b, e, u, v) writes the map's pixels [b, e) to u[0],
+// v[0] on.
 template <class Chunk>
 void map_chunks(const unified_sphere::Parameters& camera, Orientation orientation,
                 const View& view, const Visibility& visibility, unsigned threads,
                 const Chunk& chunk) {
-  if (orientation == unified_sphere::kDirect)
-    map_oriented<unified_sphere::kDirect>(camera, view, visibility, threads, chunk);
-  else
-    map_oriented<unified_sphere::kMirrored>(camera, view, visibility, threads, chunk);
+  const bool trig = view.mode == Mode::cylindrical || view.mode == Mode::longlat;
+  const Trig ta(view.k_inv, 0, trig, view.cols);
+  // Tables of b only together with tables of a: a mixed loop gains nothing.
+  const Trig tb(view.k_inv, 1, view.mode == Mode::longlat && ta.tabled, view.rows);
+  const MapJob job{camera, orientation, view, visibility, ta, tb};
+  const MapChunk map_chunk = map_chunk_for(chosen_isa());
+  parallel_for(view.rows * view.cols, threads, [&](std::size_t begin, std::size_t end) {
+    chunk(begin, end, [&](std::size_t b, std::size_t e, double* u, double* v) {
+      map_chunk(job, b, e, u, v);
+    });
+  });
 }
 
-// The fused rectification's chunk: its map on the stack, then its pixels.
+// Pixels of a chunk of the fused rectification mapped and sampled together.
+constexpr std::size_t kFusedPart = 256;
+
+// The fused rectification's chunk: its map on the stack, then its pixels;
+// for uint8 its taps on the stack too, blended as a plan's are.
 template <std::size_t C, class T>
 void rectify_in_chunks(const unified_sphere::Parameters& camera, Orientation orientation,
                        const View& view, const Visibility& visibility, const T* source,
@@ -153,20 +215,27 @@ void rectify_in_chunks(const unified_sphere::Parameters& camera, Orientation ori
   const std::size_t count = view.rows * view.cols;
   // uint8 taps hold int32 offsets: a larger image is blended exactly.
   const bool taps = std::is_same_v<T, std::uint8_t> && size.rows * size.cols <= kMostPlannedPixels;
+  const Isa isa = chosen_isa();
   map_chunks(camera, orientation, view, visibility, threads,
              [=](std::size_t begin, std::size_t end, const auto& fill_map) {
-               double u[kChunk], v[kChunk];
-               fill_map(u, v);
-               for (std::size_t n = begin; n < end; ++n) {
-                 const std::size_t k = n - begin;
+               // A part of the chunk at a time: its map, taps and the
+               // pixels' neighbours stay in the first-level cache.
+               double u[kFusedPart], v[kFusedPart];
+               for (std::size_t b = begin; b < end; b += kFusedPart) {
+                 const std::size_t e = end - b < kFusedPart ? end : b + kFusedPart;
+                 fill_map(b, e, u, v);
                  if constexpr (std::is_same_v<T, std::uint8_t>) {
                    if (taps) {
-                     sample_fixed<C>(source, size, tap_of(u[k], v[k], size), u + k, v + k,
-                                     fill, count, out + n);
+                     std::int32_t index[kFusedPart];
+                     std::uint16_t fractions[2 * kFusedPart];
+                     taps_of(isa, size, e - b, u, v, index, fractions);
+                     blend_taps(isa, source, size, index, fractions, u, v, e - b, fill, count,
+                                out + b);
                      continue;
                    }
                  }
-                 sample_exact<C>(source, size, u[k], v[k], fill, count, out + n);
+                 for (std::size_t n = b; n < e; ++n)
+                   sample_exact<C>(source, size, u[n - b], v[n - b], fill, count, out + n);
                }
              });
 }
@@ -177,8 +246,8 @@ void rectify_map(const unified_sphere::Parameters& camera, Orientation orientati
                  const View& view, const Visibility& visibility, unsigned threads, double* u,
                  double* v) {
   map_chunks(camera, orientation, view, visibility, threads,
-             [=](std::size_t begin, std::size_t, const auto& fill_map) {
-               fill_map(u + begin, v + begin);
+             [=](std::size_t begin, std::size_t end, const auto& fill_map) {
+               fill_map(begin, end, u + begin, v + begin);
              });
 }
 

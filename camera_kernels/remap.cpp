@@ -2,25 +2,9 @@
 
 #include "parallel_for.h"
 #include "sampling.h"
+#include "tap_blend.h"
 
 namespace kernels {
-
-namespace {
-
-// Calls f(std::integral_constant<std::size_t, C>) with C the channel count
-// when it is 1, 3 or 4 (known to the compiler: the loops over channels
-// unroll), else 0 (any count).
-template <class F>
-void by_channels(std::size_t channels, F f) {
-  switch (channels) {
-    case 1: return f(std::integral_constant<std::size_t, 1>());
-    case 3: return f(std::integral_constant<std::size_t, 3>());
-    case 4: return f(std::integral_constant<std::size_t, 4>());
-    default: return f(std::integral_constant<std::size_t, 0>());
-  }
-}
-
-}  // namespace
 
 template <class T>
 void remap(const T* source, ImageSize size, const double* mu, const double* mv,
@@ -40,11 +24,9 @@ void remap(const T* source, ImageSize size, const double* mu, const double* mv,
 
 void plan_taps(ImageSize size, const double* mu, const double* mv, std::size_t count,
                unsigned threads, std::int32_t* index, std::uint16_t* fractions) {
+  const Isa isa = chosen_isa();
   parallel_for(count, threads, [=](std::size_t begin, std::size_t end) {
-    for (std::size_t n = begin; n < end; ++n) {
-      const Tap t = tap_of(mu[n], mv[n], size);
-      index[n] = t.index, fractions[2 * n] = t.a, fractions[2 * n + 1] = t.b;
-    }
+    taps_of(isa, size, end - begin, mu + begin, mv + begin, index + begin, fractions + 2 * begin);
   });
 }
 
@@ -54,14 +36,10 @@ void remap_planned(const std::uint8_t* source, ImageSize size, const double* mu,
                    unsigned threads, std::uint8_t* out) {
   if (size.channels == 0) return;
   const std::uint8_t fill_value = to_pixel<std::uint8_t>(fill);
-  by_channels(size.channels, [&](auto channels) {
-    constexpr std::size_t C = decltype(channels)::value;
-    parallel_for(count, threads, [=](std::size_t begin, std::size_t end) {
-      for (std::size_t n = begin; n < end; ++n) {
-        const Tap t{index[n], fractions[2 * n], fractions[2 * n + 1]};
-        sample_fixed<C>(source, size, t, mu + n, mv + n, fill_value, count, out + n);
-      }
-    });
+  const Isa isa = chosen_isa();
+  parallel_for(count, threads, [=](std::size_t begin, std::size_t end) {
+    blend_taps(isa, source, size, index + begin, fractions + 2 * begin, mu + begin, mv + begin,
+               end - begin, fill_value, count, out + begin);
   });
 }
 

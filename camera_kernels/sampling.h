@@ -9,10 +9,24 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "remap.h"
 
 namespace kernels {
+
+// Calls f(std::integral_constant<std::size_t, C>) with C the channel count
+// when it is 1, 3 or 4 (known to the compiler: the loops over channels
+// unroll), else 0 (any count).
+template <class F>
+inline void by_channels(std::size_t channels, F f) {
+  switch (channels) {
+    case 1: return f(std::integral_constant<std::size_t, 1>());
+    case 3: return f(std::integral_constant<std::size_t, 3>());
+    case 4: return f(std::integral_constant<std::size_t, 4>());
+    default: return f(std::integral_constant<std::size_t, 0>());
+  }
+}
 
 // Where (u, v) lies: with all four neighbours inside the image, with some of
 // them, or with none (NaN included).

@@ -4,7 +4,8 @@ find_package(Threads REQUIRED)
 
 add_library(camera_kernels_core STATIC ${CMAKE_SOURCE_DIR}/camera_kernels/refine_lift.cpp
                                        ${CMAKE_SOURCE_DIR}/camera_kernels/rectify_map.cpp
-                                       ${CMAKE_SOURCE_DIR}/camera_kernels/remap.cpp)
+                                       ${CMAKE_SOURCE_DIR}/camera_kernels/remap.cpp
+                                       ${CMAKE_SOURCE_DIR}/camera_kernels/tap_blend.cpp)
 target_include_directories(camera_kernels_core PUBLIC ${CMAKE_SOURCE_DIR}
                                                       ${CMAKE_SOURCE_DIR}/camera_kernels)
 target_compile_options(camera_kernels_core PRIVATE ${KERNEL_FLAGS})

@@ -17,6 +17,9 @@
 #include "parallel_for.h"
 #include "rectify_map.h"
 #include "remap.h"
+#include "sampling.h"
+#include "tap_blend.h"
+#include "vector_width.h"
 
 namespace {
 
@@ -255,6 +258,97 @@ TEST(Rectify, TheFusedViewIsThePlanOfItsMapForEveryThreadCount) {
   check_fused<std::uint16_t>(65535);
   check_fused<float>(1);
   check_fused<double>(1);
+}
+
+// The taps of a run of pixels are tap_of's, to the bit, on every path: at
+// the edges, at centres, beyond the image and for NaN.
+TEST(Remap, TapsOfARunAreThoseOfEachPixel) {
+  const kernels::ImageSize size{7, 9, 1};
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> u_at(-2.5, 11.5), v_at(-2.5, 9.5);
+  std::vector<double> mu(5003), mv(5003);
+  for (std::size_t k = 0; k < mu.size(); ++k) mu[k] = u_at(random), mv[k] = v_at(random);
+  const double special[] = {-1.0, -1.0 + 1e-16, -1e-300, -0.0, 0.0, 1e-300, 7.0, 8.0 - 1e-15,
+                            8.0, 9.0 - 1e-15, 9.0, 5.0, 6.0 - 1e-15, 6.0, NAN, INFINITY,
+                            -INFINITY, 1e300, 0.5, 3.0 + 1e-15};
+  std::size_t k = 0;
+  for (double a : special)
+    for (double b : special) mu[k] = a, mv[k] = b, ++k;
+  for (int isa = 0; isa <= static_cast<int>(kernels::supported_isa()); ++isa) {
+    std::vector<std::int32_t> index(mu.size());
+    std::vector<std::uint16_t> fractions(2 * mu.size());
+    kernels::taps_of(static_cast<kernels::Isa>(isa), size, mu.size(), mu.data(), mv.data(),
+                     index.data(), fractions.data());
+    for (std::size_t n = 0; n < mu.size(); ++n) {
+      const kernels::Tap t = kernels::tap_of(mu[n], mv[n], size);
+      ASSERT_EQ(index[n], t.index) << isa << ": " << mu[n] << " " << mv[n];
+      ASSERT_EQ(fractions[2 * n], t.a) << isa << ": " << mu[n] << " " << mv[n];
+      ASSERT_EQ(fractions[2 * n + 1], t.b) << isa << ": " << mu[n] << " " << mv[n];
+    }
+  }
+}
+
+// Every instruction set's path (the widest this processor has, and each
+// narrower one down to the baseline) gives the same bytes: the map, the
+// taps, the plan's remap and the fused view, on 1, 2, 7 and all threads.
+TEST(Remap, EveryVectorPathGivesTheSameBytes) {
+  const double numbers[9] = {0.9, -0.08, 0.015, 1e-3, 1e-3, 150, 150, 160, 120};
+  const auto camera = unified_sphere::parameters_from_numbers(numbers);
+  const std::size_t rows = 240, cols = 320;
+  std::vector<std::uint8_t> img(rows * cols * 3);
+  for (std::size_t k = 0; k < img.size(); ++k) img[k] = std::uint8_t(k * 2654435761u >> 24);
+  const kernels::ImageSize size{rows, cols, 3};
+  struct Case {
+    kernels::Mode mode;
+    kernels::Matrix3 k;
+    std::size_t rows, cols;
+  } cases[] = {
+      {kernels::Mode::cylindrical, {{{333 / (2 * M_PI), 0, 166}, {0, -60, 90}, {0, 0, 1}}}, 151, 333},
+      {kernels::Mode::perspective, {{{200, 0, 150}, {0, 200, 100}, {0, 0, 1}}}, 203, 301},
+      {kernels::Mode::longlat, {{{100, 0, 150}, {0, 100, 100}, {0, 0, 1}}}, 200, 300},
+      {kernels::Mode::stereographic, {{{90, 3, 150}, {0, 90, 100}, {0, 0, 1}}}, 200, 300}};
+  const kernels::Isa widest = kernels::supported_isa();
+  for (const Case& c : cases) {
+    kernels::View view{c.mode, {}, {{{0.96, -0.28, 0}, {0.28, 0.96, 0}, {0, 0, 1}}}, c.rows, c.cols};
+    ASSERT_TRUE(kernels::invert(c.k, view.k_inv));
+    const std::size_t n = view.rows * view.cols;
+    const auto visibility = kernels::Visibility::of(camera.k1, camera.k2, rows, cols);
+    std::vector<double> mu0, mv0;
+    std::vector<std::int32_t> index0;
+    std::vector<std::uint16_t> fractions0;
+    std::vector<std::uint8_t> planned0, fused0;
+    for (int isa = 0; isa <= static_cast<int>(widest); ++isa) {
+      kernels::limit_isa(static_cast<kernels::Isa>(isa));
+      for (unsigned threads : {1u, 2u, 7u, 0u}) {
+        std::vector<double> mu(n), mv(n);
+        kernels::rectify_map(camera, unified_sphere::kDirect, view, visibility, threads,
+                             mu.data(), mv.data());
+        std::vector<std::int32_t> index(n);
+        std::vector<std::uint16_t> fractions(2 * n);
+        kernels::plan_taps(size, mu.data(), mv.data(), n, threads, index.data(), fractions.data());
+        std::vector<std::uint8_t> planned(3 * n), fused(3 * n);
+        kernels::remap_planned(img.data(), size, mu.data(), mv.data(), index.data(),
+                               fractions.data(), n, 9, threads, planned.data());
+        kernels::rectify(camera, unified_sphere::kDirect, view, img.data(), size, 9.0, threads,
+                         fused.data());
+        if (mu0.empty()) {
+          mu0 = mu, mv0 = mv, index0 = index, fractions0 = fractions;
+          planned0 = planned, fused0 = fused;
+          continue;
+        }
+        const auto same_bits = [](const std::vector<double>& a, const std::vector<double>& b) {
+          return std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+        };
+        EXPECT_TRUE(same_bits(mu, mu0) && same_bits(mv, mv0)) << isa << " " << threads;
+        EXPECT_EQ(index, index0) << isa << " " << threads;
+        EXPECT_EQ(fractions, fractions0) << isa << " " << threads;
+        EXPECT_EQ(planned, planned0) << isa << " " << threads;
+        EXPECT_EQ(fused, fused0) << isa << " " << threads;
+      }
+    }
+    kernels::limit_isa(kernels::Isa::avx512);
+    EXPECT_EQ(planned0, fused0);
+  }
 }
 
 }  // namespace
