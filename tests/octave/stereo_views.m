@@ -4,7 +4,7 @@
 ## 2 at X2 = R * X1 + t, both with images of IMAGE_SIZE [rows cols].  The
 ## board's squares grow with the baseline (30 mm up to a baseline of 0.35 m),
 ## and it faces the rig from up to 75 degrees aside and 52 up or down, at
-## one to 1.6 times max (0.35 m, baseline) from the
+## one to 1.6 times max (0.25 m, baseline) from the
 ## point between the cameras, tilted up to 20 degrees.  Gaussian corner noise
 ## of NOISE pixels per coordinate, the random generator seeded with SEED;
 ## ONLY (V x 1, 0 for both) names the one camera that sees view k; about
@@ -24,7 +24,7 @@ function [points1, points2, board, truth] = stereo_views (p1, p2, R, t, image_si
   cams = {quiet_camera(p1, image_size), quiet_camera(p2, image_size)};
   rand ("seed", seed);
   randn ("seed", seed);
-  near = max (0.35, baseline);
+  near = max (0.25, baseline);
   truth.board_R = zeros (3, 3, nviews);
   truth.board_t = zeros (3, nviews);
   truth.clean = cell (nviews, 2);
