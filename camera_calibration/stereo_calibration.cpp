@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -64,6 +65,16 @@ const char* const kSharedNames[kShared] = {
 
 void say(const StereoProblem& problem, const std::string& line) {
   if (problem.log) problem.log(line + "\n");
+}
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...) {
+  char text[200];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return text;
 }
 
 std::string camera_name(int c) { return "camera " + std::to_string(c + 1); }
@@ -294,14 +305,12 @@ void check_fit(const StereoProblem& problem, const RigEstimate& e,
                                camera_name(c) + " that is not positive");
     const double sigma = robust_sigma(r[c], used[c]);
     const double diagonal = std::hypot(problem.cameras[c].width, problem.cameras[c].height);
-    if (!(sigma <= 0.01 * diagonal)) {
-      char text[160];
-      std::snprintf(text, sizeof text, "%.3g px, %.2g %% of the image diagonal", sigma,
-                    100 * sigma / diagonal);
-      throw CalibrationFailure("Calibration failed: the corners of " + camera_name(c) +
-                               " do not fit the rig (their robust standard deviation is " + text +
-                               "); check that view k of both cameras is the same pose of the board");
-    }
+    if (!(sigma <= 0.01 * diagonal))
+      throw CalibrationFailure(
+          "Calibration failed: the corners of " + camera_name(c) +
+          " do not fit the rig (their robust standard deviation is " +
+          format("%.3g px, %.2g %% of the image diagonal", sigma, 100 * sigma / diagonal) +
+          "); check that view k of both cameras is the same pose of the board");
   }
   for (double p : e.rig)
     if (!std::isfinite(p)) throw CalibrationFailure("Calibration failed: the rig's pose is not finite");
@@ -381,8 +390,8 @@ StereoResult calibrate_stereo(const StereoProblem& given) {
   }
   int iterations = solve(problem, e, used, nullptr, 500);
   auto r = residuals_of(problem, e);
-  say(problem, "joint fit from the cameras' own: xi " + std::to_string(e.parameters[0][0]) +
-                   ", " + std::to_string(e.parameters[1][0]));
+  say(problem, format("joint fit from the cameras' own: xi %.4f and %.4f", e.parameters[0][0],
+                      e.parameters[1][0]));
 
   // Stage 3: robust, when corners lie beyond a gate; else the plain fit
   // over every corner.
@@ -398,9 +407,12 @@ StereoResult calibrate_stereo(const StereoProblem& given) {
       used = all;
       std::array<std::vector<double>, 2> weights;
       for (int round = 0; round < kRobustRounds; ++round) {
-        for (int c = 0; c < 2; ++c) cauchy_weights(r[c], used[c], weights[c]);
+        std::array<double, 2> sigma;
+        for (int c = 0; c < 2; ++c) sigma[c] = cauchy_weights(r[c], used[c], weights[c]);
         iterations += solve(problem, e, used, &weights, kRobustIterations);
         r = residuals_of(problem, e);
+        say(problem, format("joint robust round %d: robust sigma %.4f and %.4f px", round + 1,
+                            sigma[0], sigma[1]));
       }
       for (int c = 0; c < 2; ++c) used[c] = inliers_of(r[c], robust_sigma(r[c], used[c]));
       for (int round = 0; round < kGateRounds; ++round) {

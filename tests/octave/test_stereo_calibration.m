@@ -169,6 +169,7 @@
 %!   {p1, outside, board, size_, size_, f1, f2},                  "catadioptric:calibrate:outsideImage"
 %!   {p1, nan_views(p2), board, size_, size_, f1, f2},            "catadioptric:calibrate:noViews"
 %!   {half1, half2, board, size_, size_, f1, f2},                 "catadioptric:calibrate:noCommonView"
+%!   {p1, p2([2:end 1]), board, size_, size_, f1, f2},            "catadioptric:calibrate:failed"
 %!   {p1, p2, board, size_, size_, f1, f1},                       "catadioptric:calibrate:file"
 %!   {p1, p2, board, size_, size_, f1, 3},                        "catadioptric:calibrate:file"
 %!   {p1, p2, board, size_, size_, f1, f2, "Fix2", {"xi"}},       "catadioptric:calibrate:options"
@@ -190,8 +191,13 @@
 %!   assert (! exist (f1, "file") && ! exist (f2, "file"), "case %d wrote a file", k);
 %! endfor
 
-## The messages name the camera and the option.
+## The messages name the camera and the option; views of the two cameras
+## that are not the same poses of the board fit no rig.
 %!error <Option Fix2: a fixed xi needs its value in Initial2>
 %! CataCamera.calibrate_stereo ({}, {}, [0 0], [1 1], [1 1], "a", "b", "Fix2", "xi");
+%!error <the corners of camera 1 do not fit the rig>
+%! rig = rig_table ()(1, :);
+%! [p1, p2, board] = rig_views (rig);
+%! CataCamera.calibrate_stereo (p1, p2([2:end 1]), board, [480 640], [480 640], [tempname() ".dat"], [tempname() ".dat"]);
 %!error <points2: View 1 has 1 rows but the board has 2 corners>
 %! CataCamera.calibrate_stereo ({[0 0; 1 1]}, {[0 0]}, [0 0; 1 0], [9 9], [9 9], "a", "b");
