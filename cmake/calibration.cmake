@@ -14,7 +14,8 @@ if(OCTAVE_HOST OR FLAVOUR MATCHES "^(native|sanitize|fuzz)$")
     ${CMAKE_SOURCE_DIR}/camera_calibration/robust_statistics.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/solver_log.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/stereo_calibration.cpp
-    ${CMAKE_SOURCE_DIR}/camera_calibration/stereo_reprojection.cpp)
+    ${CMAKE_SOURCE_DIR}/camera_calibration/stereo_reprojection.cpp
+    ${CMAKE_SOURCE_DIR}/camera_calibration/stereo_start.cpp)
   target_include_directories(calibration_solver PUBLIC ${CMAKE_SOURCE_DIR}
                              ${CMAKE_SOURCE_DIR}/camera_calibration)
   target_link_libraries(calibration_solver PUBLIC Ceres::ceres)

@@ -1,5 +1,5 @@
 function [cam1, cam2, R, t, report] = calibrate_stereo_rig (points1, points2, board, image_size1, ...
-                                                        image_size2, file1, file2, varargin)
+                                                            image_size2, file1, file2, varargin)
 % [cam1, cam2, R, t, report] = calibrate_stereo_rig (POINTS1, POINTS2, BOARD,
 %     IMAGE_SIZE1, IMAGE_SIZE2, FILE1, FILE2, ...)
 %
