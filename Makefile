@@ -82,6 +82,10 @@ bench: deps octave
 	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 taskset -c $(BENCH_CPU) \
 	  octave-cli --no-gui --norc --quiet --no-history bench/calibration.m build/octave > build/calibration_bench.log
 	@grep -vE '^(xi = |No distortion|Destroying class)' build/calibration_bench.log
+	@echo "=== CataCamera.calibrate_stereo against OpenCV's omnidir stereo calibration, on core $(BENCH_CPU)"
+	OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 taskset -c $(BENCH_CPU) \
+	  octave-cli --no-gui --norc --quiet --no-history bench/stereo_calibration.m build/octave > build/stereo_calibration_bench.log
+	@grep -vE '^(xi = |No distortion|Destroying class)' build/stereo_calibration_bench.log
 	@echo "=== rectification: module camera_kernels against script code, and against OpenCV's omnidir"
 	octave-cli --no-gui --norc --quiet --no-history bench/rectify_bench.m build/octave
 	@if [ -x build/octave/bench/bench_rectify_opencv ]; then build/octave/bench/bench_rectify_opencv; \

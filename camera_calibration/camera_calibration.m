@@ -33,9 +33,33 @@ function varargout = camera_calibration (varargin)
 %   the best one's at the stage it reached.  The board is centred before use; the solver's own
 %   log goes to the progress lines of OPTIONS' verbose and nowhere else.
 %
-%   ID  function   arguments after the ID                     outputs
-%    0  calibrate  pixels, views, corners, board, image_size,  the seven above
-%                  fixed, initial, options
+%   [PARAMS, COVARIANCE, R, T, POSE_COVARIANCE, BOARD_R, BOARD_T, RESIDUALS,
+%   INLIERS, SOLVER] = camera_calibration (1, PIXELS, VIEWS, CORNERS, CAMERAS,
+%   BOARD, IMAGE_SIZES, FIXED, INITIAL, OPTIONS) fits a rig of two cameras
+%   in one least-squares fit: both cameras' nine parameters, camera 2's pose
+%   in camera 1's frame (X2 = R*X1 + T) and one board pose per view in camera
+%   1's frame, started from each camera's own calibration over the views it
+%   sees; CataCamera.calibrate_stereo calls it.  The arguments are those of
+%   function 0 with:
+%     CAMERAS      M values, the camera of each row (1 or 2)
+%     IMAGE_SIZES  [rows1 cols1 rows2 cols2]
+%     FIXED        18 values: camera 1's nine, then camera 2's
+%     INITIAL      18 start values, likewise
+%   Every view has a corner seen by one camera at least, each camera a
+%   corner, and one view is seen by both.  Outputs: PARAMS 9 x 2 (a column
+%   per camera); COVARIANCE 9 x 9 x 2; R 3 x 3; T 3 x 1; POSE_COVARIANCE
+%   6 x 6, of the rotation vector of R (radians) then T; BOARD_R 3 x 3 x V
+%   and BOARD_T 3 x V in camera 1's frame; RESIDUALS and INLIERS as
+%   function 0's, each row in its own camera; SOLVER 1 x 2: the joint fit's
+%   iterations and why its last run ended.  The covariances count every
+%   view's pose.
+%
+%   ID  function          arguments after the ID                 outputs
+%    0  calibrate         pixels, views, corners, board,         the seven above
+%                         image_size, fixed, initial, options
+%    1  calibrate_stereo  pixels, views, corners, cameras,       the ten above
+%                         board, image_sizes, fixed, initial,
+%                         options
 %
 %   A failure is an error: "Degenerate calibration: ..." when the data leave
 %   parameters undetermined, "Calibration failed: ..." when no fit describes
@@ -114,7 +138,7 @@ end
 % with too many arguments names its function.
 %!test
 %! rows = regexp (get_help_text ("camera_calibration"), '^ +(\d+)  +(\w+)  ', "tokens", "lineanchors");
-%! assert (numel (rows), 1);
+%! assert (numel (rows), 2);
 %! for k = 1:numel (rows)
 %!   [id, name] = deal (str2double (rows{k}{1}), rows{k}{2});
 %!   assert (id, k - 1);
@@ -126,3 +150,15 @@ end
 %!   end_try_catch
 %! endfor
 %! fail ("camera_calibration (numel (rows))", "camera_calibration: Illegal function ID parameter");
+
+% A rig whose second camera sees nothing is refused before any fit.
+%!error <camera_calibration: camera 2 has no corner seen>
+%! [pixels, views, corners, board] = board_views ();
+%! out = cell (1, 10);
+%! [out{:}] = camera_calibration (1, pixels, views, corners, ones (size (views)), board, ...
+%!                                [480 640 480 640], zeros (1, 18), NaN (1, 18), [1 0]);
+%!error <camera_calibration: cameras must be 1 or 2>
+%! [pixels, views, corners, board] = board_views ();
+%! out = cell (1, 10);
+%! [out{:}] = camera_calibration (1, pixels, views, corners, 3 * ones (size (views)), board, ...
+%!                                [480 640 480 640], zeros (1, 18), NaN (1, 18), [1 0]);

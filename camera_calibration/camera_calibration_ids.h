@@ -8,8 +8,9 @@ namespace camera_calibration_ids {
 
 enum Id : int {
   calibrate = 0,
+  calibrate_stereo = 1,
 };
-constexpr int count = 1;
+constexpr int count = 2;
 
 }  // namespace camera_calibration_ids
 

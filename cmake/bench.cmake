@@ -43,6 +43,15 @@ if(FLAVOUR STREQUAL "octave")
     target_link_libraries(bench_omnidir PRIVATE ${OPENCV_CCALIB} ${OPENCV_CORE})
     set_target_properties(bench_omnidir PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     add_dependencies(bench_tools bench_omnidir)
+    # bench/stereo_calibration.m: CataCamera.calibrate_stereo against the
+    # peer's stereo calibration.
+    add_executable(bench_omnidir_stereo EXCLUDE_FROM_ALL
+                   ${CMAKE_SOURCE_DIR}/bench/bench_omnidir_stereo.cpp)
+    target_include_directories(bench_omnidir_stereo SYSTEM PRIVATE ${OMNIDIR_INCLUDE_DIR})
+    target_link_libraries(bench_omnidir_stereo PRIVATE ${OPENCV_CCALIB} ${OPENCV_CORE})
+    set_target_properties(bench_omnidir_stereo PROPERTIES
+                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    add_dependencies(bench_tools bench_omnidir_stereo)
     if(OPENCV_IMGPROC)
       add_executable(bench_rectify_opencv EXCLUDE_FROM_ALL
                      ${CMAKE_SOURCE_DIR}/bench/bench_rectify_opencv.cpp)

@@ -12,7 +12,10 @@ if(OCTAVE_HOST OR FLAVOUR MATCHES "^(native|sanitize|fuzz)$")
     ${CMAKE_SOURCE_DIR}/camera_calibration/initial_guess.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/reprojection.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/robust_statistics.cpp
-    ${CMAKE_SOURCE_DIR}/camera_calibration/solver_log.cpp)
+    ${CMAKE_SOURCE_DIR}/camera_calibration/solver_log.cpp
+    ${CMAKE_SOURCE_DIR}/camera_calibration/stereo_calibration.cpp
+    ${CMAKE_SOURCE_DIR}/camera_calibration/stereo_reprojection.cpp
+    ${CMAKE_SOURCE_DIR}/camera_calibration/stereo_start.cpp)
   target_include_directories(calibration_solver PUBLIC ${CMAKE_SOURCE_DIR}
                              ${CMAKE_SOURCE_DIR}/camera_calibration)
   target_link_libraries(calibration_solver PUBLIC Ceres::ceres)
@@ -25,7 +28,8 @@ if(OCTAVE_HOST OR FLAVOUR STREQUAL "fuzz")
 endif()
 
 if(BUILD_HOST_TESTS AND TARGET calibration_solver)
-  add_executable(calibration_tests ${CMAKE_SOURCE_DIR}/tests/calibration/test_calibration_solver.cpp)
+  add_executable(calibration_tests ${CMAKE_SOURCE_DIR}/tests/calibration/test_calibration_solver.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/calibration/test_stereo_solver.cpp)
   target_link_libraries(calibration_tests PRIVATE calibration_solver gtest_main)
   gtest_discover_tests(calibration_tests TEST_PREFIX "${FLAVOUR}.calibration.")
 endif()

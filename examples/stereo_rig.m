@@ -8,12 +8,18 @@ function result = stereo_rig (output_dir)
 % rectified to longitude-latitude views with the rotations of
 % CataCamera.stereo_rectify, and the board's inner corners, projected into
 % both cameras, are triangulated back with CataCamera.triangulate: exactly,
-% and with 0.25 px of noise on every pixel.  Prints how far apart the
-% corners' rows of the two rectified views are and the triangulation errors
-% against the true corners, writes the rectified pair side by side, a dark
-% line every 20 rows, to OUTPUT_DIR/stereo_rig.png, and returns the figures
-% in RESULT (row_error in pixels, exact_error and noisy_error relative to
-% each corner's distance, reprojection in pixels, png).
+% and with 0.25 px of noise on every pixel.  The rig is also calibrated
+% with CataCamera.calibrate_stereo from 20 views of a smaller board (its
+% corners projected by both cameras with 0.3 px of noise, two views seen by
+% one camera only), and the noisy corners triangulated through the
+% calibrated rig.  Prints how far apart the corners' rows of the two
+% rectified views are, the calibration's errors against the truth and the
+% triangulation errors against the true corners, writes the rectified pair
+% side by side, a dark line every 20 rows, to OUTPUT_DIR/stereo_rig.png, and
+% returns the figures in RESULT (row_error in pixels, exact_error,
+% noisy_error and calibrated_error relative to each corner's distance,
+% reprojection in pixels, calibration: the largest |z| of the cameras'
+% parameters and of t against the truth, rotation_error in degrees, png).
 
   here = fileparts (mfilename ('fullpath'));
   if (isempty (which ('CataCamera')))
@@ -72,6 +78,14 @@ function result = stereo_rig (output_dir)
   result.noisy_error = sqrt (mean (sum ((P - corners) .^ 2, 2) ./ distance .^ 2));
   result.reprojection = sqrt (mean (err(:) .^ 2));
 
+  % The rig calibrated from board views, and the noisy corners through it.
+  calibration = calibrate_rig (cam1, cam2, R, t, output_dir);
+  result.calibration = calibration;
+  P = CataCamera.triangulate (calibration.cam1, calibration.cam2, calibration.R, ...
+                              calibration.t, uv1 + noise * randn (size (uv1)), ...
+                              uv2 + noise * randn (size (uv2)));
+  result.calibrated_error = sqrt (mean (sum ((P - corners) .^ 2, 2) ./ distance .^ 2));
+
   fprintf ('Stereo rig: baseline %.2f m, %d board corners at %.1f to %.1f m\n', norm (t), ...
            size (corners, 1), min (distance), max (distance));
   fprintf ('  rectified longlat pair %d x %d: the corners'' rows agree to %.2g px\n', ...
@@ -80,11 +94,102 @@ function result = stereo_rig (output_dir)
   fprintf ('  with %.2f px noise: %.2g of their distance (RMS), reprojection RMS %.3f px\n', ...
            noise, result.noisy_error, result.reprojection);
 
+  fprintf (['  calibrated from %d views (%d seen by one camera): parameters within %.2f sigma ' ...
+            'of the truth, t within %.2f sigma (%.2g m off), R within %.3f degrees\n'], ...
+           calibration.views, calibration.one_camera, calibration.z_parameters, ...
+           calibration.z_t, calibration.t_error, calibration.rotation_error);
+  fprintf ('  RMS over the inliers %.3f px (the true rig: %.3f px)\n', calibration.rms, ...
+           calibration.rms_true);
+  fprintf ('  triangulated through the calibrated rig, %.2f px noise: %.2g of their distance (RMS)\n', ...
+           noise, result.calibrated_error);
+
   pair = [rect1 rect2];
   pair(1:20:end, :) = pair(1:20:end, :) / 3;
   result.png = fullfile (output_dir, 'stereo_rig.png');
   imwrite (pair, result.png);
   fprintf ('  rectified pair written to %s\n', result.png);
+end
+
+% The rig of CAM1 and CAM2 (X2 = R * X1 + T) calibrated from 20 views of a
+% 9 x 7 board of 5 cm squares, 0.3 to 0.5 m from the point between the
+% cameras, up to 90 degrees aside and 60 up or down (boards that reach
+% toward the images' edges tell xi from the distortion): its corners
+% projected by both cameras with 0.3 px of noise, those off an image or
+% more than 110 degrees off a camera's axis unseen;
+% view 5 seen by camera 1 only, view 12 by camera 2 only.  The calibrated
+% cameras are written to OUTPUT_DIR/stereo_rig_calibrated_1.dat and _2.dat.
+function c = calibrate_rig (cam1, cam2, R, t, output_dir)
+  [a, b] = meshgrid (0:8, 0:6);
+  board = [a(:) - 4, b(:) - 3, zeros(63, 1)] * 0.05;
+  nviews = 20;
+  rand ('state', 1);
+  randn ('state', 1);
+  points1 = cell (nviews, 1);
+  points2 = cell (nviews, 1);
+  clean = cell (nviews, 2);
+  cams = {cam1, cam2};
+  v = 0;
+  while (v < nviews)
+    az = (2 * rand () - 1) * pi / 2;
+    el = (2 * rand () - 1) * pi / 3;
+    centre = [0.15; 0; 0] + (0.3 + 0.2 * rand ()) * [sin(az) * cos(el); sin(el); cos(az) * cos(el)];
+    z = (centre - [0.15; 0; 0]) / norm (centre - [0.15; 0; 0]);
+    x = cross ([0; 1; 0], z);
+    x = x / norm (x);
+    Rv = [x, cross(z, x), z] * rotation (0.3 * (2 * rand (1, 3) - 1));
+    P1 = board * Rv.' + centre.';
+    P = {P1, P1 * R.' + t.'};
+    uv = cell (1, 2);
+    for k = 1:2
+      exact = cams{k}.space2plane (P{k});
+      seen = P{k}(:, 3) ./ sqrt (sum (P{k} .^ 2, 2)) > cosd (110) ...
+             & all (exact >= 0 & exact <= [639 479], 2);
+      uv{k} = exact + 0.3 * randn (size (exact));
+      uv{k}(~seen, :) = NaN;
+      exact(~seen, :) = NaN;
+      clean{v + 1, k} = exact;
+    end
+    if (sum (isfinite (uv{1}(:, 1))) < 20 || sum (isfinite (uv{2}(:, 1))) < 20)
+      continue;
+    end
+    v = v + 1;
+    points1{v} = uv{1};
+    points2{v} = uv{2};
+  end
+  points1{5}(:) = NaN;
+  clean{5, 1}(:) = NaN;
+  points2{12}(:) = NaN;
+  clean{12, 2}(:) = NaN;
+
+  files = {fullfile(output_dir, 'stereo_rig_calibrated_1.dat'), ...
+           fullfile(output_dir, 'stereo_rig_calibrated_2.dat')};
+  [c.cam1, c.cam2, c.R, c.t, report] = CataCamera.calibrate_stereo (points1, points2, board, ...
+      [480 640], [480 640], files{:}, 'Quiet', true);
+  names = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
+  z = [];
+  for k = 1:2
+    truth = cams{k}.parameters ();
+    estimate = report.(sprintf ('parameters%d', k));
+    sigma = report.(sprintf ('sigma%d', k));
+    z = [z, cellfun(@(n) (estimate.(n) - truth.(n)) / sigma.(n), names)];
+  end
+  c.views = nviews;
+  c.one_camera = 2;
+  c.z_parameters = max (abs (z));
+  c.z_t = max (abs ((c.t - t) ./ report.sigma_t));
+  c.t_error = norm (c.t - t);
+  c.rotation_error = acosd (min (1, (trace (c.R * R.') - 1) / 2));
+  c.rms = report.rms;
+  % The true rig's RMS over the same corners.
+  points = [points1, points2];
+  sq = [];
+  for v = 1:nviews
+    for k = 1:2
+      in = report.inliers{v, k};
+      sq = [sq; sum((points{v, k}(in, :) - clean{v, k}(in, :)) .^ 2, 2)];
+    end
+  end
+  c.rms_true = sqrt (mean (sq));
 end
 
 % A camera of the nine parameters P, through its calibration file NAME in

@@ -213,6 +213,10 @@ classdef CataCamera < UnifiedSphereCamera
 %                      and board.points go to calibrate as they are
 %
 %   Stereo rigs of two cameras, X2 = R * X1 + t (help of each method):
+%     [cam1, cam2, R, t, report] = CataCamera.calibrate_stereo (points1, points2,
+%         board, image_size1, image_size2, file1, file2, ...)
+%                      both cameras and camera 2's pose from views of a
+%                      board, in one fit; writes file1 and file2
 %     [R1, R2] = CataCamera.stereo_rectify (R, t)
 %                      the view rotations of a rectified pair: one Knew and
 %                      out_size in cam1.rectify (img1, mode, Knew, out_size,
@@ -576,6 +580,49 @@ classdef CataCamera < UnifiedSphereCamera
       % optical axis).  Works without a display.  Errors
       % catadioptric:arguments for anything but a report.
       h = plot_calibration_poses (report);
+    end
+
+    function [cam1, cam2, R, t, report] = calibrate_stereo (varargin)
+      % [cam1, cam2, R, t, report] = CataCamera.calibrate_stereo (points1,
+      %     points2, board, image_size1, image_size2, file1, file2, ...)
+      % calibrates a rig of two cameras from views of a board in one
+      % least-squares fit: both cameras' nine parameters, camera 2's pose in
+      % camera 1's frame, X2 = R * X1 + t (t in the board's unit, OpenCV's
+      % convention for stereoCalibrate), and one board pose per view in
+      % camera 1's frame.  Each camera starts from its own calibrate over
+      % the views it sees, R and t from the views both see (the relative
+      % rotation nearest the others', the median translation).  Writes
+      % file1 and file2 (as calibrate writes its file) and returns the
+      % cameras read from them.
+      %   points1, points2  cell arrays of V views each, as calibrate takes
+      %               them; view k of both is one pose of the board.  A view
+      %               one camera does not see (all NaN, or fewer than four
+      %               corners: a warning catadioptric:calibrate:viewSkipped)
+      %               counts for the other camera's parameters; one view at
+      %               least is seen by both
+      %   board       N x 3 (or N x 2) corner coordinates, any unit
+      %   image_size1, image_size2  [rows cols] of each camera's images
+      % Options (name-value): 'Fix1', 'Initial1', 'Fix2', 'Initial2' as
+      % calibrate's 'Fix' and 'Initial' for camera 1 and camera 2;
+      % 'Robust' (true: corners beyond 5 robust standard deviations of their
+      % camera's residuals are left out, found by Cauchy reweighting, only
+      % when there are any), 'Verbose' and 'Quiet' as calibrate's.
+      % report: parameters1, parameters2, sigma1, sigma2 (structs as
+      % calibrate's), covariance1, covariance2, sigma_rotation (3 x 1, the
+      % standard deviations of R's rotation vector, radians), sigma_t (3 x
+      % 1), pose_covariance (6 x 6, rotation vector then t), rms (inliers of
+      % both cameras) and rms_all (every corner seen), view_rms (V x 2, NaN
+      % where a camera does not see the view), residuals and inliers (V x 2
+      % cells), board_R (3 x 3 x V) and board_t (3 x V) in camera 1's frame
+      % (NaN for a view neither camera sees), iterations, converged and
+      % termination.  Sigma come from the plain least-squares covariance at
+      % the optimum with every pose counted.  The same input gives the same
+      % bits.  Warnings as calibrate's (oneView, duplicateViews,
+      % principalPoint, weak), led by the camera's name; errors
+      % catadioptric:calibrate:..., among them viewCount (points1 and
+      % points2 of different lengths), noViews (a camera without a view of
+      % four corners) and noCommonView; then no file is written.
+      [cam1, cam2, R, t, report] = calibrate_stereo_rig (varargin{:});
     end
 
     function [R1, R2] = stereo_rectify (varargin)

@@ -1,7 +1,8 @@
-// Fuzz target: the gateway of module camera_calibration, whose one function
-// fits the camera to the corners of views of a board with Ceres Solver. The
-// module keeps no objects. Arguments are larger than the other modules' (a
-// few views of a small board), so that a fit can succeed.
+// Fuzz target: the gateway of module camera_calibration, whose functions fit
+// a camera, or a rig of two, to the corners of views of a board with Ceres
+// Solver. The module keeps no objects. Arguments are larger than the other
+// modules' (a few views of a small board, for two cameras), so that a fit
+// can succeed.
 #include "camera_calibration_ids.h"
 #include "driver.h"
 
@@ -28,13 +29,26 @@ const fuzz::ModuleSpec camera_calibration = {
           "fixed values must be 0 or 1", "initial values must be finite or NaN",
           "a fixed xi, gamma1 or gamma2 needs an initial value", "no corner is seen",
           "view * has no corner seen", "Degenerate calibration: *", "Calibration failed: *"}},
+        {id::calibrate_stereo, "calibrate_stereo",
+         {{"pixels", Kind::double_matrix}, {"views", Kind::double_matrix}, {"corners", Kind::double_matrix},
+          {"cameras", Kind::double_matrix}, {"board", Kind::double_matrix},
+          {"image_sizes", Kind::double_matrix}, {"fixed", Kind::double_matrix},
+          {"initial", Kind::double_matrix}, {"options", Kind::double_matrix}},
+         10, Function::plain,
+         {"board coordinates must be finite", "image_size must be two positive numbers",
+          "views must be whole numbers from 1 to the number of rows",
+          "corners must be whole numbers from 1 to the number of board corners",
+          "cameras must be 1 or 2", "fixed values must be 0 or 1",
+          "initial values must be finite or NaN",
+          "a fixed xi, gamma1 or gamma2 needs an initial value", "camera * has no corner seen",
+          "view * has no corner seen", "Degenerate calibration: *", "Calibration failed: *"}},
     },
     -1,
     fuzz::no_objects,
     fuzz::never_live,
     {},
     true,
-    128,
+    256,
 };
 
 }  // namespace

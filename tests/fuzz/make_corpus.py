@@ -517,6 +517,55 @@ def camera_calibration_seeds():
         call(0, 7, *[scalar(1)] * 8) + call(1, 7)
 
 
+def stereo_call(pixels, views, corners, cameras, board, image_sizes=(480, 640, 480, 640),
+                fixed=(0,) * 18, initial=(float("nan"),) * 18, options=(1, 0), nlhs=10):
+    column = lambda values: doubles((len(values), 1), values) if values else doubles((0, 0), [])
+    return call(1, nlhs, matrix(pixels) if pixels else doubles((0, 2), []), column(views),
+                column(corners), column(cameras), matrix(board), doubles((1, 4), list(image_sizes)),
+                doubles((1, 18), list(fixed)), doubles((1, 18), list(initial)),
+                doubles((1, 2), list(options)))
+
+
+def rig_views():
+    """board_views' four views for camera 1, and the same poses seen by a
+    second camera 0.1 to the side and turned a little, for camera 2; view 4
+    is camera 1's only."""
+    pixels, views, corners, board = board_views()
+    second = [0.8, -0.05, 0.01, 0, 0, 330, 331, 320, 240]
+    R = rotation((0.0, -0.15, 0.0))
+    turns = [(0, 0, 0), (0.5, 0, 0), (-0.4, 0.3, 0.1)]
+    places = [(0, 0, 0.3), (0.15, 0, 0.2), (-0.15, 0.1, 0.2)]
+    for v, (w, t) in enumerate(zip(turns, places)):
+        Rv = rotation(w)
+        for c, X in enumerate(board):
+            P1 = [sum(Rv[i][j] * X[j] for j in range(3)) + t[i] for i in range(3)]
+            P2 = [sum(R[i][j] * P1[j] for j in range(3)) + (-0.1, 0, 0)[i] for i in range(3)]
+            pixels.append(project(second, P2))
+            views.append(v + 1)
+            corners.append(c + 1)
+    cameras = [1] * 64 + [2] * 48
+    return pixels, views, corners, cameras, board
+
+
+def camera_calibration_stereo_seeds():
+    nan = float("nan")
+    pixels, views, corners, cameras, board = rig_views()
+    yield "stereo", stereo_call(pixels, views, corners, cameras, board) + \
+        stereo_call(pixels, views, corners, cameras, board, options=(0, 1),
+                    fixed=(0, 0, 0, 1, 1, 0, 0, 0, 0) * 2)
+    # One camera's corners only, no common view, a view seen nowhere, and
+    # the tests of the arguments.
+    yield "stereo_refused", stereo_call(pixels[:64], views[:64], corners[:64], cameras[:64], board) + \
+        stereo_call(pixels[:16] + pixels[80:], views[:16] + views[80:], corners[:16] + corners[80:],
+                    cameras[:16] + cameras[80:], board) + \
+        stereo_call([[nan, nan]] * 16 + pixels[16:], views, corners, cameras, board) + \
+        stereo_call(pixels, views, corners, [3] * 112, board) + \
+        stereo_call(pixels, views, corners, cameras, board, image_sizes=(480, 640, 0, 640)) + \
+        stereo_call(pixels, views, corners, cameras, board, fixed=(0,) * 9 + (1,) * 9) + \
+        stereo_call(pixels, views, corners, cameras, board, nlhs=9) + \
+        stereo_call([], [], [], [], board) + call(1, 10, *[scalar(1)] * 9)
+
+
 # camera_kernels' plans and fused rectification (function IDs 3 to 5): a plan
 # of a map, the remap through it with its taps as made and as tampered
 # with, and the fused view; the tests of their arguments.
@@ -567,7 +616,8 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus")
     for module, seeds in (("dioptre", dioptre_seeds), ("meridian", meridian_seeds), ("sampler", sampler_seeds),
                           ("camera_kernels", lambda: list(camera_kernels_seeds()) + list(camera_kernels_plan_seeds())),
-                          ("camera_calibration", camera_calibration_seeds)):
+                          ("camera_calibration",
+                           lambda: list(camera_calibration_seeds()) + list(camera_calibration_stereo_seeds()))):
         folder = os.path.join(root, module)
         os.makedirs(folder, exist_ok=True)
         for name, data in seeds():

@@ -329,7 +329,7 @@
 %!     assert (err.message, ["camera_calibration: " message]);
 %!   end_try_catch
 %! endfor
-%! fail ("camera_calibration (id.calibrate + 1, ok{:})", "Illegal function ID parameter");
+%! fail ("camera_calibration (id.calibrate_stereo + 1, ok{:})", "Illegal function ID parameter");
 %! ## Every parameter fixed: the poses alone are fitted, the covariance is 0.
 %! [est, C, R, t, res, inl, it] = camera_calibration (id.calibrate, ok{1:5}, ones (1, 9), p, [0 0]);
 %! assert (est, p);

@@ -1,0 +1,16 @@
+function calibrate_stereo_print (report, names)
+% calibrate_stereo_print (REPORT, NAMES): the estimate of
+% CataCamera.calibrate_stereo, for its option Verbose.
+
+  fprintf ('rms %.4f px over %d inlier corners of both cameras (%.4f px over all), %d iterations, %s\n', ...
+           report.rms, sum (cellfun (@sum, report.inliers(:))), report.rms_all, ...
+           report.iterations, report.termination);
+  fprintf ('  %-7s %24s %24s\n', '', 'camera 1', 'camera 2');
+  for k = 1:numel (names)
+    fprintf ('  %-7s %14.8g +- %-7.3g %14.8g +- %-7.3g\n', names{k}, ...
+             report.parameters1.(names{k}), report.sigma1.(names{k}), ...
+             report.parameters2.(names{k}), report.sigma2.(names{k}));
+  end
+  fprintf ('  rotation vector sigma [%.3g %.3g %.3g] rad, t sigma [%.3g %.3g %.3g]\n', ...
+           report.sigma_rotation, report.sigma_t);
+end
