@@ -2,15 +2,18 @@
 //   1. starts: for each of several values of xi across the model's range, a
 //      closed-form focal length, every view's pose from its corners'
 //      directions (corners far off the others' pose left out), the poses
-//      alone and then everything refined part of the way, with a Cauchy
-//      weight on every corner when some lie beyond the gate (5 robust
-//      standard deviations); the two that fit best (three when the best has
-//      corners beyond the gate; each squared distance capped at the gate,
-//      so that wrong corners do not decide) are refined to convergence over
-//      the corners within the gate, views the gate leaves mostly out placed
-//      again, and the best is kept: the starts end in different minima of
-//      a valley along xi, the focal lengths and k1. Corners that no start
-//      brings near the model are refused here, before the long refinements;
+//      alone and then everything refined part of the way over a sample of
+//      the corners (every corner of small problems), with a Cauchy weight
+//      on every corner when some lie beyond the gate (5 robust standard
+//      deviations); the two that fit best (three when the best has corners
+//      beyond the gate; each squared distance capped at the gate, so that
+//      wrong corners do not decide) are refined to convergence over the
+//      sample's corners within the gate, and those that end in different
+//      minima there over every corner within the gate, views the gate
+//      leaves mostly out placed again; the best is kept: the starts end in
+//      different minima of a valley along xi, the focal lengths and k1.
+//      Corners that no start brings near the model are refused here,
+//      before the long refinements;
 //   2. robust (optional, and only when corners lie beyond the gate): a
 //      Cauchy loss whose scale comes from the median absolute residual, by
 //      reweighting; corners beyond the gate are outliers;
@@ -18,6 +21,10 @@
 //      found at its optimum change (clean data: the plain optimum over all);
 //   4. the covariance at that optimum, and the other finalist's minimum
 //      over the same corners when it ended elsewhere.
+// A fit that ends near singular (or singular) is made again with the
+// starts refined over every corner and every finalist to convergence: in a
+// valley that the views leave undetermined, where the solver stops depends
+// on the way it came.
 // The board is centred first, so that its coordinates' offset costs no
 // precision. One thread and fixed orderings: the same input gives the same
 // bits. The solver's log goes to the progress lines only.
@@ -25,6 +32,8 @@
 
 #include <ceres/ceres.h>
 #include <ceres/rotation.h>
+
+#include <Eigen/Dense>
 
 #include <algorithm>
 #include <cmath>
@@ -58,10 +67,17 @@ struct Estimate {
 
 constexpr double kStartXi[] = {0.3, 0.7, 1.0, 1.4, 2.0, 2.8};
 constexpr int kPlacingIterations = 10;  // the poses alone, at a start
-constexpr int kStartIterations = 25;    // everything, at a start
+constexpr int kQuickStartIterations = 12;     // everything, at a quick start
+constexpr int kThoroughStartIterations = 25;  // and at a thorough one
 constexpr std::size_t kFinalists = 2;   // starts refined to convergence
 constexpr int kRobustRounds = 4;        // reweightings of the robust fit
 constexpr int kRobustIterations = 20;   // solver iterations per reweighting
+constexpr std::size_t kStartCorners = 400;   // corners the starts are refined on, about
+constexpr std::size_t kStartViewCorners = 12;  // and at least per view
+// Fits whose scaled normal matrix has its smallest eigenvalue below this,
+// two decades above the bound at which the covariance is refused as
+// singular, are decided by the thorough starts.
+constexpr double kNearlySingular = 1e-10;
 constexpr int kGateRounds = 4;          // plain fits while the corners within the gate change
 constexpr int kPoseSubsets = 16;        // small subsets of a view's corners tried for its pose
 // Starts whose corners lie farther from the model than this share of the
@@ -327,22 +343,45 @@ void check_fit(const Problem& problem, const Estimate& e,
 // One start refined part of the way: the poses alone, then everything;
 // each with Cauchy weights when corners lie beyond the gate, so that wrong
 // corners do not drag it (clean data: the plain fit).
-int refine_start(const Problem& problem, Estimate& e) {
-  const std::vector<bool> all(problem.observations.size(), true);
+int refine_start(const Problem& problem, const std::vector<bool>& sample, int start_iterations,
+                 Estimate& e) {
   std::vector<double> weights;
   int iterations = 0;
   for (const bool poses_only : {true, false}) {
     const auto r = residuals_of(problem, e);
     Solve how;
     how.poses_only = poses_only;
-    how.max_iterations = poses_only ? kPlacingIterations : kStartIterations;
+    how.max_iterations = poses_only ? kPlacingIterations : start_iterations;
     if (!every(within_gate(r))) {
-      cauchy_weights(r, all, weights);
+      cauchy_weights(r, sample, weights);
       how.weights = &weights;
     }
-    iterations += solve(problem, e, all, how, false);
+    iterations += solve(problem, e, sample, how, false);
   }
   return iterations;
+}
+
+// The corners the starts are refined on: every corner of small problems;
+// of larger ones every k-th corner of each view in the board's order (a
+// spread over the board), about kStartCorners in all and at least
+// kStartViewCorners per view. A start needs only to find its valley, the
+// finalists are refined over every corner.
+std::vector<bool> start_sample(const Problem& problem) {
+  std::vector<bool> sample(problem.observations.size(), true);
+  const std::size_t n = sample.size();
+  if (n <= kStartCorners) return sample;
+  std::vector<int> seen(problem.views, 0);
+  for (const Observation& o : problem.observations) ++seen[o.view];
+  const std::size_t stride = (n + kStartCorners - 1) / kStartCorners;
+  std::vector<int> index(problem.views, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int v = problem.observations[i].view;
+    const int k = index[v]++;
+    const std::size_t view_stride =
+        std::max<std::size_t>(1, std::min<std::size_t>(stride, seen[v] / kStartViewCorners));
+    sample[i] = k % view_stride == 0;
+  }
+  return sample;
 }
 
 // A view that the gate leaves with fewer than half of its corners was
@@ -406,6 +445,11 @@ int converge(const Problem& problem, const BoardGeometry& geometry, Estimate& e)
   return iterations;
 }
 
+// How the starts are made: quick (refined part of the way over a sample of
+// the corners, finalists that end in one minimum over it refined once) or
+// thorough (over every corner, each finalist to convergence).
+enum class Pace { quick, thorough };
+
 struct Finalists {
   Estimate best;
   Estimate other;  // no poses when there is none
@@ -457,12 +501,20 @@ std::vector<bool> near_neighbours(const Problem& problem) {
   return near;
 }
 
+// Whether two estimates are one minimum, to the solver's convergence.
+bool same_minimum(const Vector9& a, const Vector9& b) {
+  for (int k = 0; k < kParameters; ++k)
+    if (std::fabs(a[k] - b[k]) > 1e-6 * std::max(1.0, std::fabs(a[k]))) return false;
+  return true;
+}
+
 // Stage 1: the best of the starts, refined to convergence, and the runner-up.
 // The starts are the model's own, which hold only the fixed parameters at
 // their given values, and, when values of free parameters are given, one
 // from every given value: values far from the camera cost that one start,
 // not the calibration.
-Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int& iterations) {
+Finalists best_start(const Problem& problem, const BoardGeometry& geometry, Pace pace,
+                     int& iterations) {
   const Vector9& g = problem.initial;
   bool free_given = false;
   for (int k = 0; k < kParameters; ++k) free_given = free_given || (!problem.fixed[k] && !std::isnan(g[k]));
@@ -511,6 +563,10 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
   if (free_given) f.initial.outcome = InitialStart::not_placed;
 
   // Every start is refined part of the way; the best few go on to convergence.
+  const bool quick = pace == Pace::quick;
+  const std::vector<bool> sample =
+      quick ? start_sample(problem) : std::vector<bool>(problem.observations.size(), true);
+  const int start_iterations = quick ? kQuickStartIterations : kThoroughStartIterations;
   std::vector<std::pair<double, Estimate>> tried;
   for (const Start& start : starts) {
     const double xi = start.xi;
@@ -522,7 +578,7 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
                        format("start xi = %.2f: a view has too few corners to place", xi));
       continue;
     }
-    iterations += refine_start(problem, e);
+    iterations += refine_start(problem, sample, start_iterations, e);
     const double score = capped_score(residuals_of(problem, e));
     say(problem, (start.from_initial ? "Initial " : "") +
                      format("start xi = %.2f, gamma = %.1f: xi %.4f, capped sum of squares %.6g", xi,
@@ -548,15 +604,37 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
   // Wrong corners blur the starts' ranking: one more finalist then.
   const std::size_t finalists =
       kFinalists + (every(within_gate(residuals_of(problem, first))) ? 0 : 1);
+  // Each finalist is refined over the sample first, which is cheap and
+  // brings it near its minimum; one that ends there in an earlier
+  // finalist's minimum is that finalist's twin and goes no further.
   std::vector<std::pair<double, Estimate>> finished;
+  std::vector<std::pair<Vector9, double>> sampled;  // each finalist's minimum over the sample, its score
   for (std::size_t k = 0; k < tried.size() && k < finalists; ++k) {
     Estimate& e = tried[k].second;
+    if (quick) {
+      std::vector<bool> used = sample;
+      if (problem.robust) {
+        const auto gate = within_gate(residuals_of(problem, e));
+        for (std::size_t i = 0; i < used.size(); ++i) used[i] = used[i] && gate[i];
+      }
+      iterations += solve(problem, e, used, Solve{}, false);
+    }
+    const auto twin = std::find_if(sampled.begin(), sampled.end(), [&](const auto& s) {
+      return quick && same_minimum(s.first, e.parameters);
+    });
+    if (twin != sampled.end()) {
+      say(problem, format("start ending at xi %.4f: the minimum of an earlier finalist", e.parameters[0]));
+      if (e.from_initial) f.initial.score = twin->second;
+      continue;
+    }
+    const Vector9 at_sample_minimum = e.parameters;
     iterations += converge(problem, geometry, e);
     const double score = capped_score(residuals_of(problem, e));
     say(problem, format("converged: xi %.4f, capped sum of squares %.6g", e.parameters[0], score));
     bool finite = std::isfinite(score);
     for (double p : e.parameters) finite = finite && std::isfinite(p);
     if (e.from_initial) f.initial.score = finite ? score : std::numeric_limits<double>::infinity();
+    sampled.emplace_back(at_sample_minimum, finite ? score : std::numeric_limits<double>::infinity());
     if (finite) finished.emplace_back(score, std::move(e));
   }
   if (finished.empty())
@@ -570,13 +648,6 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
   f.best = std::move(finished[0].second);
   if (finished.size() > 1) f.other = std::move(finished[1].second);
   return f;
-}
-
-// Whether two estimates are one minimum, to the solver's convergence.
-bool same_minimum(const Vector9& a, const Vector9& b) {
-  for (int k = 0; k < kParameters; ++k)
-    if (std::fabs(a[k] - b[k]) > 1e-6 * std::max(1.0, std::fabs(a[k]))) return false;
-  return true;
 }
 
 double sum_of_squares(const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used) {
@@ -597,15 +668,12 @@ Point3 centre_board(Problem& problem) {
   return c;
 }
 
-}  // namespace
-
-Result calibrate(const Problem& given) {
-  const SolverLog solver_log(given.log);
-  Problem problem = given;
-  const Point3 centre = centre_board(problem);
-  const BoardGeometry geometry = board_geometry(problem.board);
+// The whole fit at one pace of the starts: the finalists, the robust
+// stages, the covariance and the runner-up's minimum.
+Result fit(const Problem& problem, const BoardGeometry& geometry, const Point3& centre,
+           Pace pace) {
   int iterations = 0;
-  Finalists finalists = best_start(problem, geometry, iterations);
+  Finalists finalists = best_start(problem, geometry, pace, iterations);
   Estimate& e = finalists.best;
   auto r = residuals_of(problem, e);  // the residuals of e, renewed whenever e changes
   std::vector<bool> used(problem.observations.size(), true);
@@ -668,6 +736,54 @@ Result calibrate(const Problem& given) {
     }
     result.iterations = iterations;
   }
+  return result;
+}
+
+// The smallest eigenvalue of the normal matrix of the free parameters (the
+// inverse of their covariance) scaled to unit diagonal: how near the fit is
+// to leaving a combination of parameters undetermined, whatever the units.
+double conditioning(const Problem& problem, const Result& result) {
+  std::vector<int> free;
+  for (int k = 0; k < kParameters; ++k)
+    if (!problem.fixed[k]) free.push_back(k);
+  const Eigen::Index m = static_cast<Eigen::Index>(free.size());
+  if (m == 0) return 1.0;
+  Eigen::MatrixXd C(m, m);
+  for (Eigen::Index a = 0; a < m; ++a)
+    for (Eigen::Index b = 0; b < m; ++b) C(a, b) = result.covariance[free[b] * kParameters + free[a]];
+  const Eigen::MatrixXd S = C.ldlt().solve(Eigen::MatrixXd::Identity(m, m));
+  const Eigen::VectorXd d = S.diagonal().cwiseMax(0.0).cwiseSqrt();
+  if (!(d.minCoeff() > 0)) return 0.0;
+  const Eigen::MatrixXd scaled = d.cwiseInverse().asDiagonal() * S * d.cwiseInverse().asDiagonal();
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(0.5 * (scaled + scaled.transpose()));
+  return eig.info() == Eigen::Success ? eig.eigenvalues()(0) : 0.0;
+}
+
+}  // namespace
+
+// The quick starts first. Near a combination of parameters that the views
+// do not determine (a narrow field of view leaves xi and the focal lengths
+// one valley that falls slowly toward the pinhole camera), where the fit
+// stops depends on the way it came and so does whether the covariance is
+// refused as singular: there the thorough starts decide, as for every fit
+// that the quick ones find degenerate.
+Result calibrate(const Problem& given) {
+  const SolverLog solver_log(given.log);
+  Problem problem = given;
+  const Point3 centre = centre_board(problem);
+  const BoardGeometry geometry = board_geometry(problem.board);
+  int iterations = 0;
+  try {
+    Result result = fit(problem, geometry, centre, Pace::quick);
+    if (conditioning(problem, result) >= kNearlySingular) return result;
+    iterations = result.iterations;
+    say(problem, "the fit is nearly singular: the thorough starts decide");
+  } catch (const CalibrationFailure& failure) {
+    if (std::string(failure.what()).rfind("Degenerate calibration: ", 0) != 0) throw;
+    say(problem, std::string(failure.what()) + ": the thorough starts decide");
+  }
+  Result result = fit(problem, geometry, centre, Pace::thorough);
+  result.iterations += iterations;
   return result;
 }
 
