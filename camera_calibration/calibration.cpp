@@ -63,15 +63,18 @@ struct Estimate {
   std::vector<Pose> poses;
   Termination termination = Termination::iteration_limit;  // of its last solver run
   bool from_initial = false;  // of the start from every given value
+  // The corners over which it is the plain optimum, when it is one (the
+  // gate rounds of a finalist ended with the gate unchanged); else empty.
+  std::vector<bool> optimum_over;
 };
 
 constexpr double kStartXi[] = {0.3, 0.7, 1.0, 1.4, 2.0, 2.8};
 constexpr int kPlacingIterations = 10;  // the poses alone, at a start
 constexpr int kQuickStartIterations = 12;     // everything, at a quick start
 constexpr int kThoroughStartIterations = 25;  // and at a thorough one
-constexpr std::size_t kFinalists = 2;   // starts refined to convergence
+constexpr std::size_t kFinalists = 2;   // starts refined to convergence (unless twins)
 constexpr int kRobustRounds = 4;        // reweightings of the robust fit
-constexpr int kRobustIterations = 20;   // solver iterations per reweighting
+constexpr int kRobustIterations = 5;    // solver iterations per reweighting
 constexpr std::size_t kStartCorners = 400;   // corners the starts are refined on, about
 constexpr std::size_t kStartViewCorners = 12;  // and at least per view
 // Fits whose scaled normal matrix has its smallest eigenvalue below this,
@@ -434,12 +437,17 @@ int converge(const Problem& problem, const BoardGeometry& geometry, Estimate& e)
   std::vector<bool> used(problem.observations.size(), true);
   if (problem.robust) used = within_gate(residuals_of(problem, e));
   int iterations = 0;
+  e.optimum_over.clear();
   for (int round = 0; round < kGateRounds; ++round) {
     iterations += solve(problem, e, used, Solve{}, false);
     if (!problem.robust) break;
     auto next = within_gate(residuals_of(problem, e));
+    const std::vector<Pose> solved = e.poses;
     iterations += replace_stray_views(problem, geometry, e, next);
-    if (next == used) break;
+    if (next == used) {
+      if (e.poses == solved) e.optimum_over = used;
+      break;
+    }
     used = next;
   }
   return iterations;
@@ -608,23 +616,39 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, Pace
   // brings it near its minimum; one that ends there in an earlier
   // finalist's minimum is that finalist's twin and goes no further.
   std::vector<std::pair<double, Estimate>> finished;
-  std::vector<std::pair<Vector9, double>> sampled;  // each finalist's minimum over the sample, its score
+  struct SampleMinimum {
+    Vector9 parameters;
+    std::vector<bool> over;  // the corners of that minimum
+    double score;            // the finalist's converged one
+  };
+  std::vector<SampleMinimum> sampled;
   for (std::size_t k = 0; k < tried.size() && k < finalists; ++k) {
     Estimate& e = tried[k].second;
+    // Over the sample's corners within the gate, again while they change.
+    std::vector<bool> over;
     if (quick) {
-      std::vector<bool> used = sample;
-      if (problem.robust) {
-        const auto gate = within_gate(residuals_of(problem, e));
-        for (std::size_t i = 0; i < used.size(); ++i) used[i] = used[i] && gate[i];
+      auto gated = [&] {
+        std::vector<bool> used = sample;
+        if (problem.robust) {
+          const auto gate = within_gate(residuals_of(problem, e));
+          for (std::size_t i = 0; i < used.size(); ++i) used[i] = used[i] && gate[i];
+        }
+        return used;
+      };
+      auto next = gated();
+      for (int round = 0; round < kGateRounds && next != over; ++round) {
+        over = std::move(next);
+        iterations += solve(problem, e, over, Solve{}, false);
+        if (!problem.robust) break;
+        next = gated();
       }
-      iterations += solve(problem, e, used, Solve{}, false);
     }
-    const auto twin = std::find_if(sampled.begin(), sampled.end(), [&](const auto& s) {
-      return quick && same_minimum(s.first, e.parameters);
+    const auto twin = std::find_if(sampled.begin(), sampled.end(), [&](const SampleMinimum& m) {
+      return quick && m.over == over && same_minimum(m.parameters, e.parameters);
     });
     if (twin != sampled.end()) {
       say(problem, format("start ending at xi %.4f: the minimum of an earlier finalist", e.parameters[0]));
-      if (e.from_initial) f.initial.score = twin->second;
+      if (e.from_initial) f.initial.score = twin->score;
       continue;
     }
     const Vector9 at_sample_minimum = e.parameters;
@@ -634,7 +658,8 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, Pace
     bool finite = std::isfinite(score);
     for (double p : e.parameters) finite = finite && std::isfinite(p);
     if (e.from_initial) f.initial.score = finite ? score : std::numeric_limits<double>::infinity();
-    sampled.emplace_back(at_sample_minimum, finite ? score : std::numeric_limits<double>::infinity());
+    sampled.push_back({at_sample_minimum, std::move(over),
+                       finite ? score : std::numeric_limits<double>::infinity()});
     if (finite) finished.emplace_back(score, std::move(e));
   }
   if (finished.empty())
@@ -682,6 +707,7 @@ Result fit(const Problem& problem, const BoardGeometry& geometry, const Point3& 
   // The robust stages, for data with corners beyond the gate only: without
   // any, the finalist is the plain optimum over every corner already.
   if (problem.robust && !every(used)) {
+    const Estimate finalist = e;
     std::fill(used.begin(), used.end(), true);
     std::vector<double> weights;
     for (int round = 0; round < kRobustRounds; ++round) {
@@ -695,7 +721,11 @@ Result fit(const Problem& problem, const BoardGeometry& geometry, const Point3& 
     }
     used = inliers_of(r, robust_sigma(r, used));
     for (int round = 0; round < 3; ++round) {
-      iterations += solve(problem, e, used, Solve{}, true);
+      if (round == 0 && used == finalist.optimum_over) {
+        e = finalist;  // the plain optimum over these corners already
+      } else {
+        iterations += solve(problem, e, used, Solve{}, true);
+      }
       r = residuals_of(problem, e);
       const auto next = within_gate(r);
       if (next == used) break;
