@@ -72,6 +72,9 @@ constexpr double kStartXi[] = {0.3, 0.7, 1.0, 1.4, 2.0, 2.8};
 constexpr int kPlacingIterations = 10;  // the poses alone, at a start
 constexpr int kQuickStartIterations = 12;     // everything, at a quick start
 constexpr int kThoroughStartIterations = 25;  // and at a thorough one
+// A quick start ends once it is in its valley: when an iteration lowers its
+// cost by less than this share.
+constexpr double kQuickStartTolerance = 1e-4;
 constexpr std::size_t kFinalists = 2;   // starts refined to convergence (unless twins)
 constexpr int kRobustRounds = 4;        // reweightings of the robust fit
 constexpr int kRobustIterations = 5;    // solver iterations per reweighting
@@ -131,6 +134,37 @@ struct Solve {
   bool poses_only = false;
   int max_iterations = 500;
   const std::vector<double>* weights = nullptr;  // per observation, on residual and Jacobian
+  double function_tolerance = 1e-15;  // the relative decrease of the cost that ends it
+  // Ends it, setting `arrived`, once the parameters come near these: the
+  // minimum of an earlier finalist, which a finalist that comes this near
+  // is bound for.
+  const Vector9* toward = nullptr;
+  bool* arrived = nullptr;
+};
+
+// Within 1e-4 of each other (relative, or absolute below 1): far closer
+// than different minima of the valley, far wider than the solver's
+// convergence.
+bool near_minimum(const Vector9& a, const Vector9& b) {
+  for (int k = 0; k < kParameters; ++k)
+    if (std::fabs(a[k] - b[k]) > 1e-4 * std::max(1.0, std::fabs(b[k]))) return false;
+  return true;
+}
+
+class StopNear final : public ceres::IterationCallback {
+ public:
+  StopNear(const Vector9& at, const Vector9& target, bool& arrived)
+      : at_(at), target_(target), arrived_(arrived) {}
+  ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override {
+    if (!near_minimum(at_, target_)) return ceres::SOLVER_CONTINUE;
+    arrived_ = true;
+    return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+  }
+
+ private:
+  const Vector9& at_;
+  const Vector9& target_;
+  bool& arrived_;
 };
 
 Termination termination_of(const ceres::Solver::Summary& summary) {
@@ -181,11 +215,18 @@ int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, co
   o.linear_solver_ordering = ordering;
   o.num_threads = 1;
   o.max_num_iterations = how.max_iterations;
-  o.function_tolerance = 1e-15;
+  o.function_tolerance = how.function_tolerance;
   o.gradient_tolerance = 1e-14;
   o.parameter_tolerance = 1e-14;
   o.logging_type = ceres::SILENT;
   o.minimizer_progress_to_stdout = false;
+  std::unique_ptr<StopNear> stop;
+  if (how.toward) {
+    *how.arrived = false;
+    stop = std::make_unique<StopNear>(e.parameters, *how.toward, *how.arrived);
+    o.callbacks.push_back(stop.get());
+    o.update_state_every_iteration = true;
+  }
   ceres::Solver::Summary summary;
   ceres::Solve(o, &solver_problem, &summary);
   if (must_converge && (summary.termination_type == ceres::FAILURE ||
@@ -347,7 +388,7 @@ void check_fit(const Problem& problem, const Estimate& e,
 // each with Cauchy weights when corners lie beyond the gate, so that wrong
 // corners do not drag it (clean data: the plain fit).
 int refine_start(const Problem& problem, const std::vector<bool>& sample, int start_iterations,
-                 Estimate& e) {
+                 double function_tolerance, Estimate& e) {
   std::vector<double> weights;
   int iterations = 0;
   for (const bool poses_only : {true, false}) {
@@ -355,6 +396,7 @@ int refine_start(const Problem& problem, const std::vector<bool>& sample, int st
     Solve how;
     how.poses_only = poses_only;
     how.max_iterations = poses_only ? kPlacingIterations : start_iterations;
+    how.function_tolerance = function_tolerance;
     if (!every(within_gate(r))) {
       cauchy_weights(r, sample, weights);
       how.weights = &weights;
@@ -586,7 +628,8 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, Pace
                        format("start xi = %.2f: a view has too few corners to place", xi));
       continue;
     }
-    iterations += refine_start(problem, sample, start_iterations, e);
+    iterations += refine_start(problem, sample, start_iterations,
+                               quick ? kQuickStartTolerance : Solve{}.function_tolerance, e);
     const double score = capped_score(residuals_of(problem, e));
     say(problem, (start.from_initial ? "Initial " : "") +
                      format("start xi = %.2f, gamma = %.1f: xi %.4f, capped sum of squares %.6g", xi,
@@ -626,6 +669,7 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, Pace
     Estimate& e = tried[k].second;
     // Over the sample's corners within the gate, again while they change.
     std::vector<bool> over;
+    auto twin = sampled.end();  // the earlier finalist whose minimum this one reaches
     if (quick) {
       auto gated = [&] {
         std::vector<bool> used = sample;
@@ -638,14 +682,24 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, Pace
       auto next = gated();
       for (int round = 0; round < kGateRounds && next != over; ++round) {
         over = std::move(next);
-        iterations += solve(problem, e, over, Solve{}, false);
+        Solve how;
+        bool arrived = false;
+        const auto earlier = std::find_if(sampled.begin(), sampled.end(),
+                                          [&](const SampleMinimum& m) { return m.over == over; });
+        if (earlier != sampled.end()) how.toward = &earlier->parameters, how.arrived = &arrived;
+        iterations += solve(problem, e, over, how, false);
+        if (arrived) {
+          twin = earlier;
+          break;
+        }
         if (!problem.robust) break;
         next = gated();
       }
     }
-    const auto twin = std::find_if(sampled.begin(), sampled.end(), [&](const SampleMinimum& m) {
-      return quick && m.over == over && same_minimum(m.parameters, e.parameters);
-    });
+    if (quick && twin == sampled.end())
+      twin = std::find_if(sampled.begin(), sampled.end(), [&](const SampleMinimum& m) {
+        return m.over == over && same_minimum(m.parameters, e.parameters);
+      });
     if (twin != sampled.end()) {
       say(problem, format("start ending at xi %.4f: the minimum of an earlier finalist", e.parameters[0]));
       if (e.from_initial) f.initial.score = twin->score;
