@@ -665,8 +665,10 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, Pace
     double score;            // the finalist's converged one
   };
   std::vector<SampleMinimum> sampled;
+  bool initial_finalist = false;  // the Initial start among the finalists (or a twin of one)
   for (std::size_t k = 0; k < tried.size() && k < finalists; ++k) {
     Estimate& e = tried[k].second;
+    initial_finalist = initial_finalist || e.from_initial;
     // Over the sample's corners within the gate, again while they change.
     std::vector<bool> over;
     auto twin = sampled.end();  // the earlier finalist whose minimum this one reaches
@@ -722,8 +724,7 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, Pace
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   // The Initial start compared at the stage it reached: among the finalists
   // with the best converged one, else with the best start.
-  for (const auto& [score, e] : finished)
-    if (e.from_initial) f.initial.best_score = finished.front().first;
+  if (initial_finalist) f.initial.best_score = finished.front().first;
   f.best = std::move(finished[0].second);
   if (finished.size() > 1) f.other = std::move(finished[1].second);
   return f;
