@@ -4,9 +4,9 @@
 ## BUILD_DIR is the octave flavour's build folder (the modules, and
 ## bench/bench_omnidir when OpenCV's contrib modules are installed).
 ##
-## Eight synthetic checkerboard sets (15 to 25 views, images of 480 x 640 to
-## 2048 x 2448 [rows cols], xi 0.8 to 2.4, Gaussian corner noise 0.2 to 1 px, one set with
-## 2 % gross outliers), rendered by tests/octave/outlier_views.  Each
+## Thirteen synthetic checkerboard sets (5 to 40 views, images of 480 x 640 to
+## 2048 x 2448 [rows cols], xi 0.8 to 2.4, Gaussian corner noise 0.2 to 1 px, three sets
+## with 2 % gross outliers), rendered by tests/octave/outlier_views.  Each
 ## calibration is timed as a user calls it (CataCamera.calibrate from Octave,
 ## the peer's calibrate from C++), best of three, in this one process and its
 ## children, pinned by the caller to one core.  Printed per set: the times and
@@ -23,9 +23,12 @@ addpath (fullfile (here, "..", "matlab"));
 addpath (fullfile (here, "..", "tests", "octave"));
 peer = fullfile (build_dir, "bench", "bench_omnidir");
 have_peer = exist (peer, "file") == 2;
+warning ("off", "catadioptric:calibrate:weak");   # sets with few views have weak terms
 
 ## name, parameters, image size, views, noise, field (degrees), outliers, seed
 sets = {
+  "5 views",    [0.9 -0.15 0.03 0 0 350 350 320 240],                [480 640],   5,  0.3, 80,  0,    8
+  "10 out",     [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512],          [1024 1280], 10, 0.5, 95,  0.02, 13
   "narrow 0.8", [0.8 -0.05 0.01 1e-3 -1e-3 720 725 320 240],         [480 640],   15, 0.2, 30,  0,    1
   "xi 0.9",     [0.9 -0.08 0.015 1e-3 1e-3 300 300 320 240],         [480 640],   20, 0.3, 70,  0,    2
   "xi 1.0",     [1.0 -0.1 0.02 1e-3 5e-4 400 402 512 384],           [768 1024],  15, 0.5, 75,  0,    3
@@ -34,6 +37,9 @@ sets = {
   "xi 1.7",     [1.7 -0.1 0.03 -1e-3 1e-3 700 700 640 512],          [1024 1280], 25, 0.5, 95,  0,    6
   "xi 2.0",     [2.0 -0.08 0.02 5e-4 5e-4 900 900 1024 768],         [1536 2048], 20, 0.8, 100, 0,    7
   "xi 2.4",     [2.4 -0.05 0.01 1e-3 1e-3 1000 1000 1224 1024],      [2048 2448], 20, 1.0, 100, 0,    8
+  "xi 1.0 40",  [1.0 -0.1 0.02 1e-3 5e-4 1100 1102 1224 1024],       [2048 2448], 40, 0.5, 75,  0,    10
+  "xi 1.7 40",  [1.7 -0.1 0.03 -1e-3 1e-3 1300 1300 1224 1024],      [2048 2448], 40, 0.8, 95,  0,    11
+  "xi 2.4 out", [2.4 -0.05 0.01 1e-3 1e-3 1000 1000 1224 1024],      [2048 2448], 40, 1.0, 100, 0.02, 12
 };
 
 ## The peer's set file begins with the image's width and height.

@@ -2,15 +2,18 @@
 //   1. starts: for each of several values of xi across the model's range, a
 //      closed-form focal length, every view's pose from its corners'
 //      directions (corners far off the others' pose left out), the poses
-//      alone and then everything refined part of the way, with a Cauchy
-//      weight on every corner when some lie beyond the gate (5 robust
-//      standard deviations); the two that fit best (three when the best has
-//      corners beyond the gate; each squared distance capped at the gate,
-//      so that wrong corners do not decide) are refined to convergence over
-//      the corners within the gate, views the gate leaves mostly out placed
-//      again, and the best is kept: the starts end in different minima of
-//      a valley along xi, the focal lengths and k1. Corners that no start
-//      brings near the model are refused here, before the long refinements;
+//      alone and then everything refined part of the way over a sample of
+//      the corners (every corner of small problems), with a Cauchy weight
+//      on every corner when some lie beyond the gate (5 robust standard
+//      deviations); the two that fit best (three when the best has corners
+//      beyond the gate; each squared distance capped at the gate, so that
+//      wrong corners do not decide) are refined to convergence over the
+//      sample's corners within the gate, and those that end in different
+//      minima there over every corner within the gate, views the gate
+//      leaves mostly out placed again; the best is kept: the starts end in
+//      different minima of a valley along xi, the focal lengths and k1.
+//      Corners that no start brings near the model are refused here,
+//      before the long refinements;
 //   2. robust (optional, and only when corners lie beyond the gate): a
 //      Cauchy loss whose scale comes from the median absolute residual, by
 //      reweighting; corners beyond the gate are outliers;
@@ -18,6 +21,10 @@
 //      found at its optimum change (clean data: the plain optimum over all);
 //   4. the covariance at that optimum, and the other finalist's minimum
 //      over the same corners when it ended elsewhere.
+// A fit that ends near singular (or singular) is made again with the
+// starts refined over every corner and every finalist to convergence: in a
+// valley that the views leave undetermined, where the solver stops depends
+// on the way it came.
 // The board is centred first, so that its coordinates' offset costs no
 // precision. One thread and fixed orderings: the same input gives the same
 // bits. The solver's log goes to the progress lines only.
@@ -25,6 +32,8 @@
 
 #include <ceres/ceres.h>
 #include <ceres/rotation.h>
+
+#include <Eigen/Dense>
 
 #include <algorithm>
 #include <cmath>
@@ -54,14 +63,27 @@ struct Estimate {
   std::vector<Pose> poses;
   Termination termination = Termination::iteration_limit;  // of its last solver run
   bool from_initial = false;  // of the start from every given value
+  // The corners over which it is the plain optimum, when it is one (the
+  // gate rounds of a finalist ended with the gate unchanged); else empty.
+  std::vector<bool> optimum_over;
 };
 
 constexpr double kStartXi[] = {0.3, 0.7, 1.0, 1.4, 2.0, 2.8};
 constexpr int kPlacingIterations = 10;  // the poses alone, at a start
-constexpr int kStartIterations = 25;    // everything, at a start
-constexpr std::size_t kFinalists = 2;   // starts refined to convergence
+constexpr int kQuickStartIterations = 12;     // everything, at a quick start
+constexpr int kThoroughStartIterations = 25;  // and at a thorough one
+// A quick start ends once it is in its valley: when an iteration lowers its
+// cost by less than this share.
+constexpr double kQuickStartTolerance = 1e-4;
+constexpr std::size_t kFinalists = 2;   // starts refined to convergence (unless twins)
 constexpr int kRobustRounds = 4;        // reweightings of the robust fit
-constexpr int kRobustIterations = 20;   // solver iterations per reweighting
+constexpr int kRobustIterations = 5;    // solver iterations per reweighting
+constexpr std::size_t kStartCorners = 400;   // corners the starts are refined on, about
+constexpr std::size_t kStartViewCorners = 12;  // and at least per view
+// Fits whose scaled normal matrix has its smallest eigenvalue below this,
+// two decades above the bound at which the covariance is refused as
+// singular, are decided by the thorough starts.
+constexpr double kNearlySingular = 1e-10;
 constexpr int kGateRounds = 4;          // plain fits while the corners within the gate change
 constexpr int kPoseSubsets = 16;        // small subsets of a view's corners tried for its pose
 // Starts whose corners lie farther from the model than this share of the
@@ -112,6 +134,37 @@ struct Solve {
   bool poses_only = false;
   int max_iterations = 500;
   const std::vector<double>* weights = nullptr;  // per observation, on residual and Jacobian
+  double function_tolerance = 1e-15;  // the relative decrease of the cost that ends it
+  // Ends it, setting `arrived`, once the parameters come near these: the
+  // minimum of an earlier finalist, which a finalist that comes this near
+  // is bound for.
+  const Vector9* toward = nullptr;
+  bool* arrived = nullptr;
+};
+
+// Within 1e-4 of each other (relative, or absolute below 1): far closer
+// than different minima of the valley, far wider than the solver's
+// convergence.
+bool near_minimum(const Vector9& a, const Vector9& b) {
+  for (int k = 0; k < kParameters; ++k)
+    if (std::fabs(a[k] - b[k]) > 1e-4 * std::max(1.0, std::fabs(b[k]))) return false;
+  return true;
+}
+
+class StopNear final : public ceres::IterationCallback {
+ public:
+  StopNear(const Vector9& at, const Vector9& target, bool& arrived)
+      : at_(at), target_(target), arrived_(arrived) {}
+  ceres::CallbackReturnType operator()(const ceres::IterationSummary&) override {
+    if (!near_minimum(at_, target_)) return ceres::SOLVER_CONTINUE;
+    arrived_ = true;
+    return ceres::SOLVER_TERMINATE_SUCCESSFULLY;
+  }
+
+ private:
+  const Vector9& at_;
+  const Vector9& target_;
+  bool& arrived_;
 };
 
 Termination termination_of(const ceres::Solver::Summary& summary) {
@@ -162,11 +215,18 @@ int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, co
   o.linear_solver_ordering = ordering;
   o.num_threads = 1;
   o.max_num_iterations = how.max_iterations;
-  o.function_tolerance = 1e-15;
+  o.function_tolerance = how.function_tolerance;
   o.gradient_tolerance = 1e-14;
   o.parameter_tolerance = 1e-14;
   o.logging_type = ceres::SILENT;
   o.minimizer_progress_to_stdout = false;
+  std::unique_ptr<StopNear> stop;
+  if (how.toward) {
+    *how.arrived = false;
+    stop = std::make_unique<StopNear>(e.parameters, *how.toward, *how.arrived);
+    o.callbacks.push_back(stop.get());
+    o.update_state_every_iteration = true;
+  }
   ceres::Solver::Summary summary;
   ceres::Solve(o, &solver_problem, &summary);
   if (must_converge && (summary.termination_type == ceres::FAILURE ||
@@ -327,22 +387,46 @@ void check_fit(const Problem& problem, const Estimate& e,
 // One start refined part of the way: the poses alone, then everything;
 // each with Cauchy weights when corners lie beyond the gate, so that wrong
 // corners do not drag it (clean data: the plain fit).
-int refine_start(const Problem& problem, Estimate& e) {
-  const std::vector<bool> all(problem.observations.size(), true);
+int refine_start(const Problem& problem, const std::vector<bool>& sample, int start_iterations,
+                 double function_tolerance, Estimate& e) {
   std::vector<double> weights;
   int iterations = 0;
   for (const bool poses_only : {true, false}) {
     const auto r = residuals_of(problem, e);
     Solve how;
     how.poses_only = poses_only;
-    how.max_iterations = poses_only ? kPlacingIterations : kStartIterations;
+    how.max_iterations = poses_only ? kPlacingIterations : start_iterations;
+    how.function_tolerance = function_tolerance;
     if (!every(within_gate(r))) {
-      cauchy_weights(r, all, weights);
+      cauchy_weights(r, sample, weights);
       how.weights = &weights;
     }
-    iterations += solve(problem, e, all, how, false);
+    iterations += solve(problem, e, sample, how, false);
   }
   return iterations;
+}
+
+// The corners the starts are refined on: every corner of small problems;
+// of larger ones every k-th corner of each view in the board's order (a
+// spread over the board), about kStartCorners in all and at least
+// kStartViewCorners per view. A start needs only to find its valley, the
+// finalists are refined over every corner.
+std::vector<bool> start_sample(const Problem& problem) {
+  std::vector<bool> sample(problem.observations.size(), true);
+  const std::size_t n = sample.size();
+  if (n <= kStartCorners) return sample;
+  std::vector<int> seen(problem.views, 0);
+  for (const Observation& o : problem.observations) ++seen[o.view];
+  const std::size_t stride = (n + kStartCorners - 1) / kStartCorners;
+  std::vector<int> index(problem.views, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int v = problem.observations[i].view;
+    const int k = index[v]++;
+    const std::size_t view_stride =
+        std::max<std::size_t>(1, std::min<std::size_t>(stride, seen[v] / kStartViewCorners));
+    sample[i] = k % view_stride == 0;
+  }
+  return sample;
 }
 
 // A view that the gate leaves with fewer than half of its corners was
@@ -395,16 +479,26 @@ int converge(const Problem& problem, const BoardGeometry& geometry, Estimate& e)
   std::vector<bool> used(problem.observations.size(), true);
   if (problem.robust) used = within_gate(residuals_of(problem, e));
   int iterations = 0;
+  e.optimum_over.clear();
   for (int round = 0; round < kGateRounds; ++round) {
     iterations += solve(problem, e, used, Solve{}, false);
     if (!problem.robust) break;
     auto next = within_gate(residuals_of(problem, e));
+    const std::vector<Pose> solved = e.poses;
     iterations += replace_stray_views(problem, geometry, e, next);
-    if (next == used) break;
+    if (next == used) {
+      if (e.poses == solved) e.optimum_over = used;
+      break;
+    }
     used = next;
   }
   return iterations;
 }
+
+// How the starts are made: quick (refined part of the way over a sample of
+// the corners, finalists that end in one minimum over it refined once) or
+// thorough (over every corner, each finalist to convergence).
+enum class Pace { quick, thorough };
 
 struct Finalists {
   Estimate best;
@@ -457,12 +551,20 @@ std::vector<bool> near_neighbours(const Problem& problem) {
   return near;
 }
 
+// Whether two estimates are one minimum, to the solver's convergence.
+bool same_minimum(const Vector9& a, const Vector9& b) {
+  for (int k = 0; k < kParameters; ++k)
+    if (std::fabs(a[k] - b[k]) > 1e-6 * std::max(1.0, std::fabs(a[k]))) return false;
+  return true;
+}
+
 // Stage 1: the best of the starts, refined to convergence, and the runner-up.
 // The starts are the model's own, which hold only the fixed parameters at
 // their given values, and, when values of free parameters are given, one
 // from every given value: values far from the camera cost that one start,
 // not the calibration.
-Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int& iterations) {
+Finalists best_start(const Problem& problem, const BoardGeometry& geometry, Pace pace,
+                     int& iterations) {
   const Vector9& g = problem.initial;
   bool free_given = false;
   for (int k = 0; k < kParameters; ++k) free_given = free_given || (!problem.fixed[k] && !std::isnan(g[k]));
@@ -511,6 +613,10 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
   if (free_given) f.initial.outcome = InitialStart::not_placed;
 
   // Every start is refined part of the way; the best few go on to convergence.
+  const bool quick = pace == Pace::quick;
+  const std::vector<bool> sample =
+      quick ? start_sample(problem) : std::vector<bool>(problem.observations.size(), true);
+  const int start_iterations = quick ? kQuickStartIterations : kThoroughStartIterations;
   std::vector<std::pair<double, Estimate>> tried;
   for (const Start& start : starts) {
     const double xi = start.xi;
@@ -522,7 +628,8 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
                        format("start xi = %.2f: a view has too few corners to place", xi));
       continue;
     }
-    iterations += refine_start(problem, e);
+    iterations += refine_start(problem, sample, start_iterations,
+                               quick ? kQuickStartTolerance : Solve{}.function_tolerance, e);
     const double score = capped_score(residuals_of(problem, e));
     say(problem, (start.from_initial ? "Initial " : "") +
                      format("start xi = %.2f, gamma = %.1f: xi %.4f, capped sum of squares %.6g", xi,
@@ -548,15 +655,67 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
   // Wrong corners blur the starts' ranking: one more finalist then.
   const std::size_t finalists =
       kFinalists + (every(within_gate(residuals_of(problem, first))) ? 0 : 1);
+  // Each finalist is refined over the sample first, which is cheap and
+  // brings it near its minimum; one that ends there in an earlier
+  // finalist's minimum is that finalist's twin and goes no further.
   std::vector<std::pair<double, Estimate>> finished;
+  struct SampleMinimum {
+    Vector9 parameters;
+    std::vector<bool> over;  // the corners of that minimum
+    double score;            // the finalist's converged one
+  };
+  std::vector<SampleMinimum> sampled;
+  bool initial_finalist = false;  // the Initial start among the finalists (or a twin of one)
   for (std::size_t k = 0; k < tried.size() && k < finalists; ++k) {
     Estimate& e = tried[k].second;
+    initial_finalist = initial_finalist || e.from_initial;
+    // Over the sample's corners within the gate, again while they change.
+    std::vector<bool> over;
+    auto twin = sampled.end();  // the earlier finalist whose minimum this one reaches
+    if (quick) {
+      auto gated = [&] {
+        std::vector<bool> used = sample;
+        if (problem.robust) {
+          const auto gate = within_gate(residuals_of(problem, e));
+          for (std::size_t i = 0; i < used.size(); ++i) used[i] = used[i] && gate[i];
+        }
+        return used;
+      };
+      auto next = gated();
+      for (int round = 0; round < kGateRounds && next != over; ++round) {
+        over = std::move(next);
+        Solve how;
+        bool arrived = false;
+        const auto earlier = std::find_if(sampled.begin(), sampled.end(),
+                                          [&](const SampleMinimum& m) { return m.over == over; });
+        if (earlier != sampled.end()) how.toward = &earlier->parameters, how.arrived = &arrived;
+        iterations += solve(problem, e, over, how, false);
+        if (arrived) {
+          twin = earlier;
+          break;
+        }
+        if (!problem.robust) break;
+        next = gated();
+      }
+    }
+    if (quick && twin == sampled.end())
+      twin = std::find_if(sampled.begin(), sampled.end(), [&](const SampleMinimum& m) {
+        return m.over == over && same_minimum(m.parameters, e.parameters);
+      });
+    if (twin != sampled.end()) {
+      say(problem, format("start ending at xi %.4f: the minimum of an earlier finalist", e.parameters[0]));
+      if (e.from_initial) f.initial.score = twin->score;
+      continue;
+    }
+    const Vector9 at_sample_minimum = e.parameters;
     iterations += converge(problem, geometry, e);
     const double score = capped_score(residuals_of(problem, e));
     say(problem, format("converged: xi %.4f, capped sum of squares %.6g", e.parameters[0], score));
     bool finite = std::isfinite(score);
     for (double p : e.parameters) finite = finite && std::isfinite(p);
     if (e.from_initial) f.initial.score = finite ? score : std::numeric_limits<double>::infinity();
+    sampled.push_back({at_sample_minimum, std::move(over),
+                       finite ? score : std::numeric_limits<double>::infinity()});
     if (finite) finished.emplace_back(score, std::move(e));
   }
   if (finished.empty())
@@ -565,18 +724,10 @@ Finalists best_start(const Problem& problem, const BoardGeometry& geometry, int&
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   // The Initial start compared at the stage it reached: among the finalists
   // with the best converged one, else with the best start.
-  for (const auto& [score, e] : finished)
-    if (e.from_initial) f.initial.best_score = finished.front().first;
+  if (initial_finalist) f.initial.best_score = finished.front().first;
   f.best = std::move(finished[0].second);
   if (finished.size() > 1) f.other = std::move(finished[1].second);
   return f;
-}
-
-// Whether two estimates are one minimum, to the solver's convergence.
-bool same_minimum(const Vector9& a, const Vector9& b) {
-  for (int k = 0; k < kParameters; ++k)
-    if (std::fabs(a[k] - b[k]) > 1e-6 * std::max(1.0, std::fabs(a[k]))) return false;
-  return true;
 }
 
 double sum_of_squares(const std::vector<std::array<double, 2>>& r, const std::vector<bool>& used) {
@@ -597,15 +748,12 @@ Point3 centre_board(Problem& problem) {
   return c;
 }
 
-}  // namespace
-
-Result calibrate(const Problem& given) {
-  const SolverLog solver_log(given.log);
-  Problem problem = given;
-  const Point3 centre = centre_board(problem);
-  const BoardGeometry geometry = board_geometry(problem.board);
+// The whole fit at one pace of the starts: the finalists, the robust
+// stages, the covariance and the runner-up's minimum.
+Result fit(const Problem& problem, const BoardGeometry& geometry, const Point3& centre,
+           Pace pace) {
   int iterations = 0;
-  Finalists finalists = best_start(problem, geometry, iterations);
+  Finalists finalists = best_start(problem, geometry, pace, iterations);
   Estimate& e = finalists.best;
   auto r = residuals_of(problem, e);  // the residuals of e, renewed whenever e changes
   std::vector<bool> used(problem.observations.size(), true);
@@ -614,6 +762,7 @@ Result calibrate(const Problem& given) {
   // The robust stages, for data with corners beyond the gate only: without
   // any, the finalist is the plain optimum over every corner already.
   if (problem.robust && !every(used)) {
+    const Estimate finalist = e;
     std::fill(used.begin(), used.end(), true);
     std::vector<double> weights;
     for (int round = 0; round < kRobustRounds; ++round) {
@@ -627,7 +776,11 @@ Result calibrate(const Problem& given) {
     }
     used = inliers_of(r, robust_sigma(r, used));
     for (int round = 0; round < 3; ++round) {
-      iterations += solve(problem, e, used, Solve{}, true);
+      if (round == 0 && used == finalist.optimum_over) {
+        e = finalist;  // the plain optimum over these corners already
+      } else {
+        iterations += solve(problem, e, used, Solve{}, true);
+      }
       r = residuals_of(problem, e);
       const auto next = within_gate(r);
       if (next == used) break;
@@ -668,6 +821,54 @@ Result calibrate(const Problem& given) {
     }
     result.iterations = iterations;
   }
+  return result;
+}
+
+// The smallest eigenvalue of the normal matrix of the free parameters (the
+// inverse of their covariance) scaled to unit diagonal: how near the fit is
+// to leaving a combination of parameters undetermined, whatever the units.
+double conditioning(const Problem& problem, const Result& result) {
+  std::vector<int> free;
+  for (int k = 0; k < kParameters; ++k)
+    if (!problem.fixed[k]) free.push_back(k);
+  const Eigen::Index m = static_cast<Eigen::Index>(free.size());
+  if (m == 0) return 1.0;
+  Eigen::MatrixXd C(m, m);
+  for (Eigen::Index a = 0; a < m; ++a)
+    for (Eigen::Index b = 0; b < m; ++b) C(a, b) = result.covariance[free[b] * kParameters + free[a]];
+  const Eigen::MatrixXd S = C.ldlt().solve(Eigen::MatrixXd::Identity(m, m));
+  const Eigen::VectorXd d = S.diagonal().cwiseMax(0.0).cwiseSqrt();
+  if (!(d.minCoeff() > 0)) return 0.0;
+  const Eigen::MatrixXd scaled = d.cwiseInverse().asDiagonal() * S * d.cwiseInverse().asDiagonal();
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(0.5 * (scaled + scaled.transpose()));
+  return eig.info() == Eigen::Success ? eig.eigenvalues()(0) : 0.0;
+}
+
+}  // namespace
+
+// The quick starts first. Near a combination of parameters that the views
+// do not determine (a narrow field of view leaves xi and the focal lengths
+// one valley that falls slowly toward the pinhole camera), where the fit
+// stops depends on the way it came and so does whether the covariance is
+// refused as singular: there the thorough starts decide, as for every fit
+// that the quick ones find degenerate.
+Result calibrate(const Problem& given) {
+  const SolverLog solver_log(given.log);
+  Problem problem = given;
+  const Point3 centre = centre_board(problem);
+  const BoardGeometry geometry = board_geometry(problem.board);
+  int iterations = 0;
+  try {
+    Result result = fit(problem, geometry, centre, Pace::quick);
+    if (conditioning(problem, result) >= kNearlySingular) return result;
+    iterations = result.iterations;
+    say(problem, "the fit is nearly singular: the thorough starts decide");
+  } catch (const CalibrationFailure& failure) {
+    if (std::string(failure.what()).rfind("Degenerate calibration: ", 0) != 0) throw;
+    say(problem, std::string(failure.what()) + ": the thorough starts decide");
+  }
+  Result result = fit(problem, geometry, centre, Pace::thorough);
+  result.iterations += iterations;
   return result;
 }
 
