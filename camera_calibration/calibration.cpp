@@ -134,7 +134,12 @@ struct Solve {
   bool poses_only = false;
   int max_iterations = 500;
   const std::vector<double>* weights = nullptr;  // per observation, on residual and Jacobian
-  double function_tolerance = 1e-15;  // the relative decrease of the cost that ends it
+  // The relative change of the cost that ends it: about the rounding of a
+  // cost summed over the corners, so that a converged fit stops at once
+  // rather than shrinking its trust region through steps that only that
+  // rounding decides (where every parameter lies within 1e-5 of its
+  // standard deviation from the minimum).
+  double function_tolerance = 1e-13;
   // Ends it, setting `arrived`, once the parameters come near these: the
   // minimum of an earlier finalist, which a finalist that comes this near
   // is bound for.
