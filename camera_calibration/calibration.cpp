@@ -134,7 +134,12 @@ struct Solve {
   bool poses_only = false;
   int max_iterations = 500;
   const std::vector<double>* weights = nullptr;  // per observation, on residual and Jacobian
-  double function_tolerance = 1e-15;  // the relative decrease of the cost that ends it
+  // The relative change of the cost that ends it: about the rounding of a
+  // cost summed over the corners, so that a converged fit stops at once
+  // rather than shrinking its trust region through steps that only that
+  // rounding decides (where every parameter lies within 1e-5 of its
+  // standard deviation from the minimum).
+  double function_tolerance = 1e-13;
   // Ends it, setting `arrived`, once the parameters come near these: the
   // minimum of an earlier finalist, which a finalist that comes this near
   // is bound for.
@@ -247,15 +252,33 @@ Vector9 start_parameters(const Problem& problem, double xi, double gamma, bool a
 }
 
 // The angle between each direction and its corner's direction at the pose.
+double pose_angle(const Point3& X, const Point3& d, const Pose& pose) {
+  const Point3 P = to_camera(pose.data(), X);
+  const double cross = std::hypot(d[1] * P[2] - d[2] * P[1], d[2] * P[0] - d[0] * P[2],
+                                  d[0] * P[1] - d[1] * P[0]);
+  return std::atan2(cross, d[0] * P[0] + d[1] * P[1] + d[2] * P[2]);
+}
+
 std::vector<double> pose_angles(const Problem& problem, const std::vector<int>& corners,
                                 const std::vector<Point3>& directions, const Pose& pose) {
   std::vector<double> angle(corners.size());
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    const Point3 P = to_camera(pose.data(), problem.board[corners[i]]);
-    const Point3& d = directions[i];
-    const double cross = std::hypot(d[1] * P[2] - d[2] * P[1], d[2] * P[0] - d[0] * P[2],
-                                    d[0] * P[1] - d[1] * P[0]);
-    angle[i] = std::atan2(cross, d[0] * P[0] + d[1] * P[1] + d[2] * P[2]);
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    angle[i] = pose_angle(problem.board[corners[i]], directions[i], pose);
+  return angle;
+}
+
+// The angles of pose_angles when their upper median can lie below BOUND;
+// else, as soon as it cannot, none.
+std::vector<double> pose_angles_below(const Problem& problem, const std::vector<int>& corners,
+                                      const std::vector<Point3>& directions, const Pose& pose,
+                                      double bound) {
+  const std::size_t n = corners.size();
+  const std::size_t most_at_bound = n - (n / 2 + 1);  // beyond it, the median reaches BOUND
+  std::vector<double> angle(n);
+  std::size_t at_bound = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    angle[i] = pose_angle(problem.board[corners[i]], directions[i], pose);
+    if (!(angle[i] < bound) && ++at_bound > most_at_bound) return {};
   }
   return angle;
 }
@@ -295,7 +318,11 @@ bool view_pose(const Problem& problem, const BoardGeometry& geometry, std::vecto
       Pose candidate;
       if (!pose_from_directions(problem.board, geometry, some_corners, some_directions, candidate))
         continue;
-      const double m = median_angle(candidate);
+      // Most subsets hold a wrong corner: their median is refused as soon
+      // as too many angles reach the best one's.
+      const std::vector<double> angle = pose_angles_below(problem, corners, directions, candidate, best);
+      if (angle.empty()) continue;
+      const double m = upper_median(angle);
       if (m < best) best = m, pose = candidate;
     }
   }

@@ -38,6 +38,15 @@ bool corner_residual(const unified_sphere::Parameters& camera, const PoseRotatio
   double P[3];
   for (int r = 0; r < 3; ++r)
     P[r] = pose.R[r][0] * X[0] + pose.R[r][1] * X[1] + pose.R[r][2] * X[2] + pose.t[r];
+  if (d_parameters == nullptr && d_pose == nullptr) {
+    // The solver's cost-only evaluations (every trial step): the pixel of
+    // the projection below without its derivatives, to the last bit.
+    const auto m = unified_sphere::undistorted_by_reciprocal(camera, P[0], P[1], P[2]);
+    const auto d = unified_sphere::displacement(camera, m.mx, m.my);
+    residual[0] = (camera.gamma1 * (m.mx + d.x) + camera.u0) - u;
+    residual[1] = (camera.gamma2 * (m.my + d.y) + camera.v0) - v;
+    return std::isfinite(residual[0]) && std::isfinite(residual[1]);
+  }
   const auto j = unified_sphere::project_with_parameter_jacobian(camera, P[0], P[1], P[2]);
   residual[0] = j.u - u;
   residual[1] = j.v - v;

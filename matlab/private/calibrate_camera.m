@@ -91,13 +91,13 @@ function report = calibration_report (estimate, covariance, names, R, t, residua
     report.residuals{kept(k)} = residual(rows_k, :);
     report.inliers{kept(k)} = all_in(rows_k);
     r = residual(rows_k(all_in(rows_k)), :);
-    report.view_rms(kept(k)) = sqrt (mean (sum (r .^ 2, 2)));
+    report.view_rms(kept(k)) = sqrt (sum (sum (r .^ 2, 2)) / size (r, 1));
   end
   r = residual(all_in, :);
   sse = sum (r(:) .^ 2);
   report.rms = sqrt (sse / size (r, 1));
   seen = residual(~isnan (residual(:, 1)), :);
-  report.rms_all = sqrt (mean (sum (seen .^ 2, 2)));
+  report.rms_all = sqrt (sum (sum (seen .^ 2, 2)) / size (seen, 1));
   report.iterations = solver(1);
   reasons = {'the cost no longer changed (function tolerance)', ...
              'the gradient vanished (gradient tolerance)', ...

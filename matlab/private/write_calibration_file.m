@@ -41,11 +41,13 @@ function write_calibration_file (file, params, method, warn)
     refuse (method, 'expects a struct or name-value pairs of %s and image_size or roi', ...
             strjoin (names, ', '));
   end
-  given = fieldnames (params);
-  unknown = setdiff (given, [names, {'image_size', 'roi'}]);
-  if (~isempty (unknown))
-    refuse (method, 'unknown field ''%s''; the fields are %s and image_size or roi', ...
-            unknown{1}, strjoin (names, ', '));
+  given = sort (fieldnames (params));
+  allowed = [names, {'image_size', 'roi'}];
+  for k = 1:numel (given)
+    if (~any (strcmp (given{k}, allowed)))
+      refuse (method, 'unknown field ''%s''; the fields are %s and image_size or roi', ...
+              given{k}, strjoin (names, ', '));
+    end
   end
   values = zeros (1, 9);
   for k = 1:9
@@ -152,20 +154,20 @@ end
 % nothing is.
 function problem = read_back (temporary, values)
   problem = '';
-  listing = dir (temporary);
   expected = 8 * numel (values);
-  if (numel (listing) ~= 1 || listing.bytes ~= expected)
-    if (numel (listing) == 1)
-      bytes = listing.bytes;
-    else
-      bytes = 0;
-    end
-    problem = sprintf ('%d of its %d bytes reached the disk', bytes, expected);
-    return;
-  end
   fid = fopen (temporary, 'r', 'ieee-le');
   if (fid < 0)
     problem = 'the written bytes could not be read back';
+    return;
+  end
+  % The file's length from its end (cheaper than listing its folder).
+  bytes = -1;
+  if (fseek (fid, 0, 'eof') == 0)
+    bytes = ftell (fid);
+  end
+  if (bytes ~= expected || fseek (fid, 0, 'bof') ~= 0)
+    fclose (fid);
+    problem = sprintf ('%d of its %d bytes reached the disk', max (bytes, 0), expected);
     return;
   end
   back = fread (fid, Inf, 'double', 0, 'ieee-le');
