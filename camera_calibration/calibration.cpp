@@ -48,6 +48,7 @@
 #include "camera/unified_sphere.h"
 #include "covariance.h"
 #include "initial_guess.h"
+#include "poses.h"
 #include "reprojection.h"
 #include "robust_statistics.h"
 #include "solver_log.h"
@@ -55,8 +56,6 @@
 namespace calibration {
 
 namespace {
-
-using Pose = std::array<double, 6>;
 
 struct Estimate {
   Vector9 parameters;
@@ -819,16 +818,7 @@ Result fit(const Problem& problem, const BoardGeometry& geometry, const Point3& 
   Result result;
   result.parameters = e.parameters;
   result.covariance = parameter_covariance(problem, e.parameters, e.poses, used);
-  for (const Pose& pose : e.poses) {
-    std::array<double, 9> R;
-    ceres::AngleAxisToRotationMatrix(pose.data(), R.data());  // column-major
-    result.rotations.push_back(R);
-    // X_camera = R·(X − c) + t = R·X + (t − R·c)
-    Point3 t = {pose[3], pose[4], pose[5]};
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 3; ++col) t[row] -= R[col * 3 + row] * centre[col];
-    result.translations.push_back(t);
-  }
+  board_poses(e.poses, centre, result.rotations, result.translations);
   result.residuals = std::move(r);
   result.inliers = used;
   result.iterations = iterations;

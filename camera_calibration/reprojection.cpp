@@ -32,52 +32,75 @@ PoseRotation pose_rotation(const double* pose) {
   return p;
 }
 
+bool projected_residual(const unified_sphere::Parameters& camera, const double P[3], double u,
+                        double v, double* residual) {
+  // The pixel of project_with_parameter_jacobian without its derivatives,
+  // to the last bit: the solver's cost-only evaluations (every trial step).
+  const auto m = unified_sphere::undistorted_by_reciprocal(camera, P[0], P[1], P[2]);
+  const auto d = unified_sphere::displacement(camera, m.mx, m.my);
+  residual[0] = (camera.gamma1 * (m.mx + d.x) + camera.u0) - u;
+  residual[1] = (camera.gamma2 * (m.my + d.y) + camera.v0) - v;
+  return std::isfinite(residual[0]) && std::isfinite(residual[1]);
+}
+
+bool parameter_rows(const unified_sphere::ParameterJacobian& j, double* d_parameters) {
+  bool finite = true;
+  for (int k = 0; k < kParameters; ++k) {
+    d_parameters[k] = j.du_dparameter[k];
+    d_parameters[kParameters + k] = j.dv_dparameter[k];
+    finite = finite && std::isfinite(j.du_dparameter[k]) && std::isfinite(j.dv_dparameter[k]);
+  }
+  return finite;
+}
+
+bool pose_rows(const PoseRotation& pose, const double X[3], const double du_dP[3],
+               const double dv_dP[3], double* d_pose) {
+  double* du = d_pose;
+  double* dv = d_pose + kPose;
+  for (int a = 0; a < 3; ++a) {
+    double dP[3];  // ∂P/∂axis[a] = ∂R/∂axis[a]·X
+    for (int r = 0; r < 3; ++r)
+      dP[r] = pose.dR[r][0][a] * X[0] + pose.dR[r][1][a] * X[1] + pose.dR[r][2][a] * X[2];
+    du[a] = du_dP[0] * dP[0] + du_dP[1] * dP[1] + du_dP[2] * dP[2];
+    dv[a] = dv_dP[0] * dP[0] + dv_dP[1] * dP[1] + dv_dP[2] * dP[2];
+    du[3 + a] = du_dP[a];
+    dv[3 + a] = dv_dP[a];
+  }
+  bool finite = true;
+  for (int k = 0; k < 2 * kPose; ++k) finite = finite && std::isfinite(d_pose[k]);
+  return finite;
+}
+
+void weigh_rows(double weight, double* residual, double* const* rows, const int* widths,
+                int blocks) {
+  if (weight == 1.0) return;
+  residual[0] *= weight, residual[1] *= weight;
+  for (int b = 0; b < blocks; ++b) {
+    if (rows[b] == nullptr) continue;
+    for (int k = 0; k < 2 * widths[b]; ++k) rows[b][k] *= weight;
+  }
+}
+
 bool corner_residual(const unified_sphere::Parameters& camera, const PoseRotation& pose,
                      const Point3& X, double u, double v, double* residual,
                      double* d_parameters, double* d_pose) {
   double P[3];
   for (int r = 0; r < 3; ++r)
     P[r] = pose.R[r][0] * X[0] + pose.R[r][1] * X[1] + pose.R[r][2] * X[2] + pose.t[r];
-  if (d_parameters == nullptr && d_pose == nullptr) {
-    // The solver's cost-only evaluations (every trial step): the pixel of
-    // the projection below without its derivatives, to the last bit.
-    const auto m = unified_sphere::undistorted_by_reciprocal(camera, P[0], P[1], P[2]);
-    const auto d = unified_sphere::displacement(camera, m.mx, m.my);
-    residual[0] = (camera.gamma1 * (m.mx + d.x) + camera.u0) - u;
-    residual[1] = (camera.gamma2 * (m.my + d.y) + camera.v0) - v;
-    return std::isfinite(residual[0]) && std::isfinite(residual[1]);
-  }
+  if (d_parameters == nullptr && d_pose == nullptr) return projected_residual(camera, P, u, v, residual);
   const auto j = unified_sphere::project_with_parameter_jacobian(camera, P[0], P[1], P[2]);
   residual[0] = j.u - u;
   residual[1] = j.v - v;
   bool finite = std::isfinite(residual[0]) && std::isfinite(residual[1]);
-  if (d_parameters != nullptr) {
-    for (int k = 0; k < kParameters; ++k) {
-      d_parameters[k] = j.du_dparameter[k];
-      d_parameters[kParameters + k] = j.dv_dparameter[k];
-      finite = finite && std::isfinite(j.du_dparameter[k]) && std::isfinite(j.dv_dparameter[k]);
-    }
-  }
-  if (d_pose != nullptr) {
-    double* du = d_pose;
-    double* dv = d_pose + kPose;
-    for (int a = 0; a < 3; ++a) {
-      double dP[3];  // ∂P/∂axis[a] = ∂R/∂axis[a]·X
-      for (int r = 0; r < 3; ++r)
-        dP[r] = pose.dR[r][0][a] * X[0] + pose.dR[r][1][a] * X[1] + pose.dR[r][2][a] * X[2];
-      du[a] = j.du_dpoint[0] * dP[0] + j.du_dpoint[1] * dP[1] + j.du_dpoint[2] * dP[2];
-      dv[a] = j.dv_dpoint[0] * dP[0] + j.dv_dpoint[1] * dP[1] + j.dv_dpoint[2] * dP[2];
-      du[3 + a] = j.du_dpoint[a];
-      dv[3 + a] = j.dv_dpoint[a];
-    }
-    for (int k = 0; k < 2 * kPose; ++k) finite = finite && std::isfinite(d_pose[k]);
-  }
+  if (d_parameters != nullptr) finite = parameter_rows(j, d_parameters) && finite;
+  if (d_pose != nullptr) finite = pose_rows(pose, X.data(), j.du_dpoint, j.dv_dpoint, d_pose) && finite;
   return finite;
 }
 
 bool Reprojection::Evaluate(double const* const* blocks, double* residuals,
                             double** jacobians) const {
-  return corner_residual(unified_sphere::parameters_from_numbers(blocks[0]), pose_rotation(blocks[1]), X_, u_, v_, residuals,
+  return corner_residual(unified_sphere::parameters_from_numbers(blocks[0]),
+                         pose_rotation(blocks[1]), X_, u_, v_, residuals,
                          jacobians ? jacobians[0] : nullptr, jacobians ? jacobians[1] : nullptr);
 }
 
@@ -99,13 +122,9 @@ bool ViewReprojection::Evaluate(double const* const* blocks, double* residuals,
     double* dp = d_parameters ? d_parameters + 2 * kParameters * i : nullptr;
     double* dq = d_pose ? d_pose + 2 * kPose * i : nullptr;
     if (!corner_residual(camera, pose, c.X, c.u, c.v, r, dp, dq)) return false;
-    if (c.weight != 1.0) {
-      r[0] *= c.weight, r[1] *= c.weight;
-      if (dp)
-        for (int k = 0; k < 2 * kParameters; ++k) dp[k] *= c.weight;
-      if (dq)
-        for (int k = 0; k < 2 * kPose; ++k) dq[k] *= c.weight;
-    }
+    double* const rows[] = {dp, dq};
+    const int widths[] = {kParameters, kPose};
+    weigh_rows(c.weight, r, rows, widths, 2);
   }
   return true;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calibration.h"
+#include "camera/parameter_jacobian.h"
 #include "camera/parameters.h"
 
 namespace calibration {
@@ -29,6 +30,26 @@ struct PoseRotation {
   double t[3];
 };
 PoseRotation pose_rotation(const double* pose);
+
+// Projected minus observed pixel of the camera point P, without
+// derivatives; false where it is not finite.
+bool projected_residual(const unified_sphere::Parameters& camera, const double P[3], double u,
+                        double v, double* residual);
+
+// The nine parameters' Jacobian rows (u row, then v row) of a projection;
+// false where one is not finite.
+bool parameter_rows(const unified_sphere::ParameterJacobian& j, double* d_parameters);
+
+// The Jacobian rows (u row, then v row) with respect to a pose, P = R·X + t,
+// from the pixel's derivatives with respect to P; false where one is not
+// finite.
+bool pose_rows(const PoseRotation& pose, const double X[3], const double du_dP[3],
+               const double dv_dP[3], double* d_pose);
+
+// A corner's residual and its Jacobian rows (each block's `widths[b]`
+// columns, null where not asked for) multiplied by its weight.
+void weigh_rows(double weight, double* residual, double* const* rows, const int* widths,
+                int blocks);
 
 // Residual and Jacobian rows (u row, then v row) of one corner; false where
 // the projection or a derivative is not finite.

@@ -321,15 +321,7 @@ StereoResult calibrate_stereo(const StereoProblem& given) {
           covariance[(2 * kParameters + b) * kShared + 2 * kParameters + a];
   result.rotation = rotation_of(e.rig);
   result.translation = {e.rig[3], e.rig[4], e.rig[5]};
-  for (const Pose& pose : e.poses) {
-    const auto R = rotation_of(pose);
-    result.rotations.push_back(R);
-    // X_camera = R·(X − c) + t = R·X + (t − R·c)
-    Point3 t = {pose[3], pose[4], pose[5]};
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 3; ++col) t[row] -= R[col * 3 + row] * centre[col];
-    result.translations.push_back(t);
-  }
+  board_poses(e.poses, centre, result.rotations, result.translations);
   result.residuals = std::move(r);
   result.inliers = used;
   result.iterations = iterations;

@@ -16,51 +16,23 @@ bool second_camera_residual(const unified_sphere::Parameters& camera, const Pose
     P1[r] = view.R[r][0] * X[0] + view.R[r][1] * X[1] + view.R[r][2] * X[2] + view.t[r];
   for (int r = 0; r < 3; ++r)
     P2[r] = rig.R[r][0] * P1[0] + rig.R[r][1] * P1[1] + rig.R[r][2] * P1[2] + rig.t[r];
+  if (d_parameters == nullptr && d_rig == nullptr && d_view == nullptr)
+    return projected_residual(camera, P2, u, v, residual);
   const auto j = unified_sphere::project_with_parameter_jacobian(camera, P2[0], P2[1], P2[2]);
   residual[0] = j.u - u;
   residual[1] = j.v - v;
   bool finite = std::isfinite(residual[0]) && std::isfinite(residual[1]);
-  if (d_parameters != nullptr) {
-    for (int k = 0; k < kParameters; ++k) {
-      d_parameters[k] = j.du_dparameter[k];
-      d_parameters[kParameters + k] = j.dv_dparameter[k];
-      finite = finite && std::isfinite(j.du_dparameter[k]) && std::isfinite(j.dv_dparameter[k]);
-    }
-  }
-  // The pixel's derivatives with respect to P1: those with respect to P2
-  // carried back through the rig's rotation.
-  double du_dP1[3], dv_dP1[3];
-  for (int c = 0; c < 3; ++c) {
-    du_dP1[c] = j.du_dpoint[0] * rig.R[0][c] + j.du_dpoint[1] * rig.R[1][c] + j.du_dpoint[2] * rig.R[2][c];
-    dv_dP1[c] = j.dv_dpoint[0] * rig.R[0][c] + j.dv_dpoint[1] * rig.R[1][c] + j.dv_dpoint[2] * rig.R[2][c];
-  }
-  if (d_rig != nullptr) {
-    double* du = d_rig;
-    double* dv = d_rig + kPose;
-    for (int a = 0; a < 3; ++a) {
-      double dP[3];  // ∂P2/∂axis[a] = ∂R/∂axis[a]·P1
-      for (int r = 0; r < 3; ++r)
-        dP[r] = rig.dR[r][0][a] * P1[0] + rig.dR[r][1][a] * P1[1] + rig.dR[r][2][a] * P1[2];
-      du[a] = j.du_dpoint[0] * dP[0] + j.du_dpoint[1] * dP[1] + j.du_dpoint[2] * dP[2];
-      dv[a] = j.dv_dpoint[0] * dP[0] + j.dv_dpoint[1] * dP[1] + j.dv_dpoint[2] * dP[2];
-      du[3 + a] = j.du_dpoint[a];
-      dv[3 + a] = j.dv_dpoint[a];
-    }
-    for (int k = 0; k < 2 * kPose; ++k) finite = finite && std::isfinite(d_rig[k]);
-  }
+  if (d_parameters != nullptr) finite = parameter_rows(j, d_parameters) && finite;
+  if (d_rig != nullptr) finite = pose_rows(rig, P1, j.du_dpoint, j.dv_dpoint, d_rig) && finite;
   if (d_view != nullptr) {
-    double* du = d_view;
-    double* dv = d_view + kPose;
-    for (int a = 0; a < 3; ++a) {
-      double dP[3];  // ∂P1/∂axis[a] = ∂R/∂axis[a]·X
-      for (int r = 0; r < 3; ++r)
-        dP[r] = view.dR[r][0][a] * X[0] + view.dR[r][1][a] * X[1] + view.dR[r][2][a] * X[2];
-      du[a] = du_dP1[0] * dP[0] + du_dP1[1] * dP[1] + du_dP1[2] * dP[2];
-      dv[a] = dv_dP1[0] * dP[0] + dv_dP1[1] * dP[1] + dv_dP1[2] * dP[2];
-      du[3 + a] = du_dP1[a];
-      dv[3 + a] = dv_dP1[a];
+    // The pixel's derivatives with respect to P1: those with respect to P2
+    // carried back through the rig's rotation.
+    double du_dP1[3], dv_dP1[3];
+    for (int c = 0; c < 3; ++c) {
+      du_dP1[c] = j.du_dpoint[0] * rig.R[0][c] + j.du_dpoint[1] * rig.R[1][c] + j.du_dpoint[2] * rig.R[2][c];
+      dv_dP1[c] = j.dv_dpoint[0] * rig.R[0][c] + j.dv_dpoint[1] * rig.R[1][c] + j.dv_dpoint[2] * rig.R[2][c];
     }
-    for (int k = 0; k < 2 * kPose; ++k) finite = finite && std::isfinite(d_view[k]);
+    finite = pose_rows(view, X.data(), du_dP1, dv_dP1, d_view) && finite;
   }
   return finite;
 }
@@ -85,14 +57,9 @@ bool SecondCameraReprojection::Evaluate(double const* const* blocks, double* res
     double* dr = jacobians && jacobians[1] ? jacobians[1] + 2 * kPose * i : nullptr;
     double* dv = jacobians && jacobians[2] ? jacobians[2] + 2 * kPose * i : nullptr;
     if (!second_camera_residual(camera, rig, view, c.X, c.u, c.v, r, dp, dr, dv)) return false;
-    if (c.weight != 1.0) {
-      r[0] *= c.weight, r[1] *= c.weight;
-      for (double* d : {dp, dr, dv}) {
-        if (d == nullptr) continue;
-        const int n = 2 * (d == dp ? kParameters : kPose);
-        for (int k = 0; k < n; ++k) d[k] *= c.weight;
-      }
-    }
+    double* const rows[] = {dp, dr, dv};
+    const int widths[] = {kParameters, kPose, kPose};
+    weigh_rows(c.weight, r, rows, widths, 3);
   }
   return true;
 }

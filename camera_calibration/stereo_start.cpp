@@ -22,42 +22,6 @@ double angle_between(const Pose& a, const Pose& b) {
 
 std::string camera_name(int c) { return "camera " + std::to_string(c + 1); }
 
-std::array<double, 9> rotation_of(const Pose& p) {
-  std::array<double, 9> R;
-  ceres::AngleAxisToRotationMatrix(p.data(), R.data());  // column-major
-  return R;
-}
-
-Pose pose_of(const std::array<double, 9>& R, const Point3& t) {
-  Pose p;
-  ceres::RotationMatrixToAngleAxis(R.data(), p.data());
-  for (int k = 0; k < 3; ++k) p[3 + k] = t[k];
-  return p;
-}
-
-Pose compose(const Pose& a, const Pose& b) {
-  const auto Ra = rotation_of(a), Rb = rotation_of(b);
-  std::array<double, 9> R{};
-  Point3 t;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c)
-      for (int k = 0; k < 3; ++k) R[c * 3 + r] += Ra[k * 3 + r] * Rb[c * 3 + k];
-    t[r] = a[3 + r] + Ra[r] * b[3] + Ra[3 + r] * b[4] + Ra[6 + r] * b[5];
-  }
-  return pose_of(R, t);
-}
-
-Pose inverse(const Pose& a) {
-  const auto R = rotation_of(a);
-  std::array<double, 9> Rt;
-  Point3 t;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) Rt[c * 3 + r] = R[r * 3 + c];
-    t[r] = -(R[r * 3] * a[3] + R[r * 3 + 1] * a[4] + R[r * 3 + 2] * a[5]);
-  }
-  return pose_of(Rt, t);
-}
-
 CameraStart calibrate_alone(const StereoProblem& problem, int c) {
   const RigCamera& camera = problem.cameras[c];
   CameraStart alone;

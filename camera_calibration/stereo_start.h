@@ -1,6 +1,5 @@
 // The start of a rig's fit: each camera calibrated alone over the views it
-// sees, and camera 2's pose in camera 1's frame from the views both see;
-// with the poses' algebra both stages use.
+// sees, and camera 2's pose in camera 1's frame from the views both see.
 #ifndef CAMERA_CALIBRATION_STEREO_START_H
 #define CAMERA_CALIBRATION_STEREO_START_H
 
@@ -9,18 +8,12 @@
 #include <vector>
 
 #include "calibration.h"
+#include "poses.h"
 #include "stereo_calibration.h"
 
 namespace calibration {
 
-using Pose = std::array<double, 6>;  // angle-axis (3), translation (3): X -> R·X + t
-
 std::string camera_name(int c);  // "camera 1" for c = 0
-
-std::array<double, 9> rotation_of(const Pose& p);  // column-major
-Pose pose_of(const std::array<double, 9>& R, const Point3& t);
-Pose compose(const Pose& a, const Pose& b);  // a after b: X -> a(b(X))
-Pose inverse(const Pose& a);
 
 // One camera's own calibration over the views it sees: its parameters and
 // inliers, and the board's pose in its frame per rig view (`seen` marks

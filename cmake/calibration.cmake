@@ -10,6 +10,7 @@ if(OCTAVE_HOST OR FLAVOUR MATCHES "^(native|sanitize|fuzz)$")
     ${CMAKE_SOURCE_DIR}/camera_calibration/calibration.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/covariance.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/initial_guess.cpp
+    ${CMAKE_SOURCE_DIR}/camera_calibration/poses.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/reprojection.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/robust_statistics.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/solver_log.cpp
