@@ -82,32 +82,12 @@ function report = calibration_report (estimate, covariance, names, R, t, residua
   report.t = NaN (3, nviews);
   report.R(:, :, kept) = R;
   report.t(:, kept) = t;
-  report.residuals = repmat ({NaN(N, 2)}, nviews, 1);
-  report.inliers = repmat ({false(N, 1)}, nviews, 1);
-  report.view_rms = NaN (nviews, 1);
-  all_in = logical (inlier);
-  for k = 1:numel (kept)
-    rows_k = (k - 1) * N + (1:N);
-    report.residuals{kept(k)} = residual(rows_k, :);
-    report.inliers{kept(k)} = all_in(rows_k);
-    r = residual(rows_k(all_in(rows_k)), :);
-    report.view_rms(kept(k)) = sqrt (mean (sum (r .^ 2, 2)));
-  end
-  r = residual(all_in, :);
-  sse = sum (r(:) .^ 2);
-  report.rms = sqrt (sse / size (r, 1));
-  seen = residual(~isnan (residual(:, 1)), :);
-  report.rms_all = sqrt (mean (sum (seen .^ 2, 2)));
-  report.iterations = solver(1);
-  reasons = {'the cost no longer changed (function tolerance)', ...
-             'the gradient vanished (gradient tolerance)', ...
-             'the step no longer changed the parameters (parameter tolerance)', ...
-             'the iteration limit was reached before an optimum'};
-  report.converged = solver(2) <= 3;
-  report.termination = reasons{solver(2)};
+  report = fit_outcome (report, residual, inlier, solver, N, kept, [nviews 1]);
 
   % The other finalist's minimum, when it lies apart by more than a sigma.
   report.alternative = [];
+  r = residual(logical (inlier), :);
+  sse = sum (r(:) .^ 2);
   other = solver(4:12);
   if (~isnan (solver(3)) && any (abs (other - estimate(:).') > sigma & ~fixed))
     unknowns = sum (~fixed) + 6 * numel (kept);
