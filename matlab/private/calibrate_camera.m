@@ -11,7 +11,7 @@ function [cam, report] = calibrate_camera (points, board, image_size, file, vara
     error ('catadioptric:calibrate:arguments', ...
            'CataCamera.calibrate expects points, board, image_size and file, then options');
   end
-  [fixed, initial, robust, verbose, quiet] = calibration_options (varargin);
+  [fixed, initial, robust, verbose, quiet] = calibration_options (varargin, 'CataCamera.calibrate', 1);
   [pixels, board, nviews] = checked_views (points, board);
   image_size = checked_image_size (image_size);
   check_inside_image (pixels, image_size);
