@@ -9,12 +9,13 @@
 #include <opencv2/ccalib/omnidir.hpp>
 #include <opencv2/core.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <vector>
+
+#include "omnidir_peer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -27,50 +28,41 @@ int main(int argc, char** argv) {
     std::cerr << "cannot read " << argv[1] << "\n";
     return 2;
   }
-  std::vector<cv::Vec3d> board(n);
-  for (auto& X : board) in >> X[0] >> X[1] >> X[2];
+  const std::vector<cv::Vec3d> board = omnidir_peer::read_board(in, n);
   std::vector<cv::Mat> object_points, image_points;
   for (int v = 0; v < views; ++v) {
+    const std::vector<cv::Vec2d> pixels = omnidir_peer::read_pixels(in, n);
     std::vector<cv::Vec3d> X;
     std::vector<cv::Vec2d> x;
     for (int i = 0; i < n; ++i) {
-      std::string su, sv;
-      in >> su >> sv;
-      const double u = std::strtod(su.c_str(), nullptr), w = std::strtod(sv.c_str(), nullptr);
-      if (std::isnan(u) || std::isnan(w)) continue;
+      if (std::isnan(pixels[i][0]) || std::isnan(pixels[i][1])) continue;
       X.push_back(board[i]);
-      x.push_back({u, w});
+      x.push_back(pixels[i]);
     }
     object_points.push_back(cv::Mat(X, true).reshape(3, 1));
     image_points.push_back(cv::Mat(x, true).reshape(2, 1));
   }
   cv::setNumThreads(1);
 
-  double best = 1e300, rms = 0;
+  double rms = 0;
   cv::Mat K, xi, D, idx;
   std::vector<cv::Mat> rvecs, tvecs;
-  for (int run = 0; run < 3; ++run) {
-    K = cv::Mat(), xi = cv::Mat(), D = cv::Mat(), idx = cv::Mat();
-    rvecs.clear(), tvecs.clear();
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      rms = cv::omnidir::calibrate(object_points, image_points, cv::Size(width, height), K, xi, D,
-                                   rvecs, tvecs, cv::omnidir::CALIB_FIX_SKEW,
-                                   cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS,
-                                                    200, 1e-8),
-                                   idx);
-    } catch (const cv::Exception& e) {
-      std::printf("failed %s\n", e.what());
-      return 0;
-    }
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best = std::min(best, s);
-  }
+  const auto best = omnidir_peer::best_of_three(
+      [&] {
+        K = cv::Mat(), xi = cv::Mat(), D = cv::Mat(), idx = cv::Mat();
+        rvecs.clear(), tvecs.clear();
+      },
+      [&] {
+        rms = cv::omnidir::calibrate(object_points, image_points, cv::Size(width, height), K, xi, D,
+                                     rvecs, tvecs, cv::omnidir::CALIB_FIX_SKEW,
+                                     cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS,
+                                                      200, 1e-8),
+                                     idx);
+      });
+  if (!best) return 0;
   const int kept = static_cast<int>(idx.total());
-  std::printf("%.6f %.6f %d %.17g %.17g %.17g %.17g %.17g", best, rms, kept, xi.at<double>(0),
-              K.at<double>(0, 0), K.at<double>(1, 1), K.at<double>(0, 2), K.at<double>(1, 2));
-  for (int k = 0; k < 4; ++k) std::printf(" %.17g", D.at<double>(k));
+  std::printf("%.6f %.6f %d", *best, rms, kept);
+  omnidir_peer::print_camera(K, xi, D);
   for (int k = 0; k < kept; ++k) {
     std::printf(" %d", idx.at<int>(k) + 1);
     for (int j = 0; j < 3; ++j) std::printf(" %.17g", rvecs[k].at<double>(j));

@@ -15,14 +15,13 @@
 #include <opencv2/ccalib/omnidir.hpp>
 #include <opencv2/core.hpp>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <string>
 #include <vector>
+
+#include "omnidir_peer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -35,22 +34,12 @@ int main(int argc, char** argv) {
     std::cerr << "cannot read " << argv[1] << "\n";
     return 2;
   }
-  std::vector<cv::Vec3d> board(n);
-  for (auto& X : board) in >> X[0] >> X[1] >> X[2];
-  auto read_pixels = [&](std::vector<cv::Vec2d>& x) {
-    x.resize(n);
-    for (auto& p : x) {
-      std::string su, sv;
-      in >> su >> sv;
-      p = {std::strtod(su.c_str(), nullptr), std::strtod(sv.c_str(), nullptr)};
-    }
-  };
+  const std::vector<cv::Vec3d> board = omnidir_peer::read_board(in, n);
   std::vector<cv::Mat> object_points, image_points1, image_points2;
   std::vector<int> given;  // the rig's view of each one given (0-based)
   for (int v = 0; v < views; ++v) {
-    std::vector<cv::Vec2d> x1, x2;
-    read_pixels(x1);
-    read_pixels(x2);
+    const std::vector<cv::Vec2d> x1 = omnidir_peer::read_pixels(in, n);
+    const std::vector<cv::Vec2d> x2 = omnidir_peer::read_pixels(in, n);
     std::vector<cv::Vec3d> X;
     std::vector<cv::Vec2d> y1, y2;
     for (int i = 0; i < n; ++i) {
@@ -67,41 +56,31 @@ int main(int argc, char** argv) {
   }
   cv::setNumThreads(1);
 
-  double best = 1e300, rms = 0;
+  double rms = 0;
   cv::Mat K1, xi1, D1, K2, xi2, D2, rvec, tvec, idx;
-  for (int run = 0; run < 3; ++run) {
-    K1 = cv::Mat(), xi1 = cv::Mat(), D1 = cv::Mat(), K2 = cv::Mat(), xi2 = cv::Mat(),
-    D2 = cv::Mat(), rvec = cv::Mat(), tvec = cv::Mat(), idx = cv::Mat();
-    std::vector<cv::Mat> rvecs, tvecs;
-    // The peer may reorder or trim its inputs: each run gets its own copies.
-    std::vector<cv::Mat> X, y1, y2;
-    for (std::size_t k = 0; k < object_points.size(); ++k)
-      X.push_back(object_points[k].clone()), y1.push_back(image_points1[k].clone()),
-          y2.push_back(image_points2[k].clone());
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      rms = cv::omnidir::stereoCalibrate(
-          X, y1, y2, cv::Size(width1, height1), cv::Size(width2, height2), K1, xi1, D1, K2, xi2,
-          D2, rvec, tvec, rvecs, tvecs, cv::omnidir::CALIB_FIX_SKEW,
-          cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 200, 1e-8), idx);
-    } catch (const cv::Exception& e) {
-      std::printf("failed %s\n", e.what());
-      return 0;
-    }
-    const double s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    best = std::min(best, s);
-  }
+  std::vector<cv::Mat> rvecs, tvecs, X, y1, y2;
+  const auto best = omnidir_peer::best_of_three(
+      [&] {
+        K1 = cv::Mat(), xi1 = cv::Mat(), D1 = cv::Mat(), K2 = cv::Mat(), xi2 = cv::Mat(),
+        D2 = cv::Mat(), rvec = cv::Mat(), tvec = cv::Mat(), idx = cv::Mat();
+        rvecs.clear(), tvecs.clear();
+        // The peer may reorder or trim its inputs: each run gets its own copies.
+        X.clear(), y1.clear(), y2.clear();
+        for (std::size_t k = 0; k < object_points.size(); ++k)
+          X.push_back(object_points[k].clone()), y1.push_back(image_points1[k].clone()),
+              y2.push_back(image_points2[k].clone());
+      },
+      [&] {
+        rms = cv::omnidir::stereoCalibrate(
+            X, y1, y2, cv::Size(width1, height1), cv::Size(width2, height2), K1, xi1, D1, K2, xi2,
+            D2, rvec, tvec, rvecs, tvecs, cv::omnidir::CALIB_FIX_SKEW,
+            cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 200, 1e-8), idx);
+      });
+  if (!best) return 0;
   const int kept = static_cast<int>(idx.total());
-  std::printf("%.6f %.6f %d %d", best, rms, static_cast<int>(given.size()), kept);
-  for (const auto* camera : {&K1, &K2}) {
-    const cv::Mat& K = *camera;
-    const cv::Mat& xi = camera == &K1 ? xi1 : xi2;
-    const cv::Mat& D = camera == &K1 ? D1 : D2;
-    std::printf(" %.17g %.17g %.17g %.17g %.17g", xi.at<double>(0), K.at<double>(0, 0),
-                K.at<double>(1, 1), K.at<double>(0, 2), K.at<double>(1, 2));
-    for (int k = 0; k < 4; ++k) std::printf(" %.17g", D.at<double>(k));
-  }
+  std::printf("%.6f %.6f %d %d", *best, rms, static_cast<int>(given.size()), kept);
+  omnidir_peer::print_camera(K1, xi1, D1);
+  omnidir_peer::print_camera(K2, xi2, D2);
   for (int k = 0; k < 3; ++k) std::printf(" %.17g", rvec.at<double>(k));
   for (int k = 0; k < 3; ++k) std::printf(" %.17g", tvec.at<double>(k));
   for (int k = 0; k < kept; ++k) std::printf(" %d", given[idx.at<int>(k)] + 1);

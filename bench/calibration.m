@@ -15,15 +15,9 @@
 ## the peer kept, and xi of both with the truth, in standard deviations of
 ## calibrate's estimate.
 
-args = argv ();
-build_dir = args{1};
-here = fileparts (mfilename ("fullpath"));
-addpath (build_dir);
-addpath (fullfile (here, "..", "matlab"));
-addpath (fullfile (here, "..", "tests", "octave"));
-peer = fullfile (build_dir, "bench", "bench_omnidir");
-have_peer = exist (peer, "file") == 2;
-warning ("off", "catadioptric:calibrate:weak");   # sets with few views have weak terms
+addpath (fileparts (mfilename ("fullpath")));   # the benches' helpers
+[build_dir, peer] = calibration_bench_setup (argv (), "bench_omnidir");
+have_peer = ! isempty (peer);
 
 ## name, parameters, image size, views, noise, field (degrees), outliers, seed
 sets = {
@@ -101,10 +95,9 @@ for s = 1:rows (sets)
   kept = NaN;
   if (have_peer)
     write_set (set_file, points, board, image_size);
-    [status, out] = system (sprintf ("'%s' '%s'", peer, set_file));
-    values = str2double (strsplit (strtrim (out)));
-    if (status != 0 || strncmp (out, "failed", 6) || any (isnan (values)))
-      peer_text = strtrim (out);
+    [ran, values, out] = run_peer (peer, set_file);
+    if (! ran)
+      peer_text = out;
     else
       peer_time = values(1);
       kept = values(3);

@@ -19,15 +19,9 @@
 ## units), and xi of both cameras with the truth's distance in standard
 ## deviations of calibrate_stereo's estimate.
 
-args = argv ();
-build_dir = args{1};
-here = fileparts (mfilename ("fullpath"));
-addpath (build_dir);
-addpath (fullfile (here, "..", "matlab"));
-addpath (fullfile (here, "..", "tests", "octave"));
-peer = fullfile (build_dir, "bench", "bench_omnidir_stereo");
-have_peer = exist (peer, "file") == 2;
-warning ("off", "catadioptric:calibrate:weak");
+addpath (fileparts (mfilename ("fullpath")));   # the benches' helpers
+[build_dir, peer] = calibration_bench_setup (argv (), "bench_omnidir_stereo");
+have_peer = ! isempty (peer);
 
 ## name, camera 1, camera 2, camera 2's rotation vector and centre, views,
 ## noise, views of camera 1 only, of camera 2 only, outliers, seed
@@ -122,10 +116,9 @@ for s = 1:rows (sets)
   peer_xi2 = "";
   if (have_peer)
     write_set (set_file, pts1, pts2, board, image_size);
-    [status, out] = system (sprintf ("'%s' '%s'", peer, set_file));
-    values = str2double (strsplit (strtrim (out)));
-    if (status != 0 || strncmp (out, "failed", 6) || any (isnan (values)))
-      peer_xi = strtrim (out)(1:min (end, 40));
+    [ran, values, out] = run_peer (peer, set_file);
+    if (! ran)
+      peer_xi = out(1:min (end, 40));
     else
       peer_time = values(1);
       peer_kept = values(4);

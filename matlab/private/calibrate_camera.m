@@ -11,7 +11,7 @@ function [cam, report] = calibrate_camera (points, board, image_size, file, vara
     error ('catadioptric:calibrate:arguments', ...
            'CataCamera.calibrate expects points, board, image_size and file, then options');
   end
-  [fixed, initial, robust, verbose, quiet] = calibration_options (varargin);
+  [fixed, initial, robust, verbose, quiet] = calibration_options (varargin, 'CataCamera.calibrate', 1);
   [pixels, board, nviews] = checked_views (points, board);
   image_size = checked_image_size (image_size);
   check_inside_image (pixels, image_size);
@@ -82,32 +82,12 @@ function report = calibration_report (estimate, covariance, names, R, t, residua
   report.t = NaN (3, nviews);
   report.R(:, :, kept) = R;
   report.t(:, kept) = t;
-  report.residuals = repmat ({NaN(N, 2)}, nviews, 1);
-  report.inliers = repmat ({false(N, 1)}, nviews, 1);
-  report.view_rms = NaN (nviews, 1);
-  all_in = logical (inlier);
-  for k = 1:numel (kept)
-    rows_k = (k - 1) * N + (1:N);
-    report.residuals{kept(k)} = residual(rows_k, :);
-    report.inliers{kept(k)} = all_in(rows_k);
-    r = residual(rows_k(all_in(rows_k)), :);
-    report.view_rms(kept(k)) = sqrt (sum (sum (r .^ 2, 2)) / size (r, 1));
-  end
-  r = residual(all_in, :);
-  sse = sum (r(:) .^ 2);
-  report.rms = sqrt (sse / size (r, 1));
-  seen = residual(~isnan (residual(:, 1)), :);
-  report.rms_all = sqrt (sum (sum (seen .^ 2, 2)) / size (seen, 1));
-  report.iterations = solver(1);
-  reasons = {'the cost no longer changed (function tolerance)', ...
-             'the gradient vanished (gradient tolerance)', ...
-             'the step no longer changed the parameters (parameter tolerance)', ...
-             'the iteration limit was reached before an optimum'};
-  report.converged = solver(2) <= 3;
-  report.termination = reasons{solver(2)};
+  report = fit_outcome (report, residual, inlier, solver, N, kept, [nviews 1]);
 
   % The other finalist's minimum, when it lies apart by more than a sigma.
   report.alternative = [];
+  r = residual(logical (inlier), :);
+  sse = sum (r(:) .^ 2);
   other = solver(4:12);
   if (~isnan (solver(3)) && any (abs (other - estimate(:).') > sigma & ~fixed))
     unknowns = sum (~fixed) + 6 * numel (kept);

@@ -12,7 +12,7 @@ function [cam, report] = calibrate_images (images, board, file, varargin)
            'CataCamera.calibrate_images expects images, board and file, then options');
   end
   [detect_options, calibrate_options] = split_options (varargin);
-  calibration_options (calibrate_options);
+  calibration_options (calibrate_options, 'CataCamera.calibrate', 1);
   file = checked_file (file);
   [sources, names] = detect_sources (images);
   image_size = common_size (sources, names);

@@ -23,28 +23,7 @@ function report = calibrate_stereo_report (estimate, covariance, pose_covariance
   report.board_t = NaN (3, nviews);
   report.board_R(:, :, kept) = board_R;
   report.board_t(:, kept) = board_t;
-  report.residuals = repmat ({NaN(N, 2)}, nviews, 2);
-  report.inliers = repmat ({false(N, 1)}, nviews, 2);
-  report.view_rms = NaN (nviews, 2);
-  all_in = logical (inlier);
-  for b = 1:numel (camera_of)
-    rows_b = (b - 1) * N + (1:N);
-    v = kept(view_of(b));
-    c = camera_of(b);
-    report.residuals{v, c} = residual(rows_b, :);
-    report.inliers{v, c} = all_in(rows_b);
-    r = residual(rows_b(all_in(rows_b)), :);
-    report.view_rms(v, c) = sqrt (mean (sum (r .^ 2, 2)));
-  end
-  r = residual(all_in, :);
-  report.rms = sqrt (sum (r(:) .^ 2) / size (r, 1));
-  seen = residual(~isnan (residual(:, 1)), :);
-  report.rms_all = sqrt (mean (sum (seen .^ 2, 2)));
-  report.iterations = solver(1);
-  reasons = {'the cost no longer changed (function tolerance)', ...
-             'the gradient vanished (gradient tolerance)', ...
-             'the step no longer changed the parameters (parameter tolerance)', ...
-             'the iteration limit was reached before an optimum'};
-  report.converged = solver(2) <= 3;
-  report.termination = reasons{solver(2)};
+  view = kept(view_of);
+  place = sub2ind ([nviews 2], view(:), camera_of(:));
+  report = fit_outcome (report, residual, inlier, solver, N, place, [nviews 2]);
 end

@@ -15,7 +15,7 @@ function [cam1, cam2, R, t, report] = calibrate_stereo_rig (points1, points2, bo
            ['CataCamera.calibrate_stereo expects points1, points2, board, image_size1, ' ...
             'image_size2, file1 and file2, then options']);
   end
-  [fixed, initial, robust, verbose, quiet] = calibrate_stereo_options (varargin);
+  [fixed, initial, robust, verbose, quiet] = calibration_options (varargin, 'CataCamera.calibrate_stereo', 2);
   pixels = cell (1, 2);
   [pixels{1}, board, nviews] = checked_views (points1, board, 'points1');
   [pixels{2}, ~, nviews2] = checked_views (points2, board, 'points2');

@@ -19,30 +19,21 @@
 #include "initial_guess.h"
 #include "reprojection.h"
 #include "solver_log.h"
+#include "synthetic_board.h"
 #include <glog/logging.h>
 
 namespace {
 
 using namespace calibration;
-using Pose = std::array<double, 6>;
+using synthetic::Pose;
 
 const Vector9 kCamera = {1.3, -0.1, 0.02, 1e-3, -1e-3, 520, 525, 640, 480};
 
-std::vector<Point3> grid_board() {
-  std::vector<Point3> board;
-  for (int y = 0; y < 7; ++y)
-    for (int x = 0; x < 9; ++x) board.push_back({0.03 * (x - 4), 0.03 * (y - 3), 0.0});
-  return board;
-}
+std::vector<Point3> grid_board() { return synthetic::grid_board(true); }
 
 // Poses around the camera: boards 0.3 to 0.5 m away in several directions.
 std::vector<Pose> some_poses(int n) {
-  std::vector<Pose> poses;
-  std::mt19937_64 rng(17);
-  std::uniform_real_distribution<double> angle(-0.4, 0.4), lateral(-0.25, 0.25), depth(0.3, 0.5);
-  for (int i = 0; i < n; ++i)
-    poses.push_back({angle(rng), angle(rng), angle(rng), lateral(rng), lateral(rng), depth(rng)});
-  return poses;
+  return synthetic::random_poses(n, 17, {0.4, 0.25, 0.3, 0.5, 0.0, 0.0});
 }
 
 Problem exact_problem(const Vector9& camera, const std::vector<Pose>& poses, double noise,
@@ -85,19 +76,12 @@ TEST(Reprojection, JacobiansMatchCentralDifferences) {
       double* jacobians[2] = {J9, J6};
       const double* blocks[2] = {x.data(), x.data() + kParameters};
       ASSERT_TRUE(Reprojection(board[c], 700.0, 500.0).Evaluate(blocks, r, jacobians));
-      for (int k = 0; k < 15; ++k) {
-        const double h = std::max(1e-6, 1e-7 * std::fabs(x[k]));
-        auto plus = x, minus = x;
-        plus[k] += h, minus[k] -= h;
-        const auto rp = residual_at(plus, board[c]), rm = residual_at(minus, board[c]);
-        for (int row = 0; row < 2; ++row) {
-          const double fd = (rp[row] - rm[row]) / (plus[k] - minus[k]);
-          const double got = k < kParameters ? J9[row * kParameters + k]
-                                              : J6[row * kPose + (k - kParameters)];
-          EXPECT_NEAR(got, fd, 1e-6 * std::max(1.0, std::fabs(fd)) + 1e-13 * 1000 / h)
-              << "row " << row << " column " << k << " corner " << c;
-        }
-      }
+      synthetic::expect_central_differences(
+          x, [&](const std::array<double, 15>& y) { return residual_at(y, board[c]); },
+          [&](int row, int k) {
+            return k < kParameters ? J9[row * kParameters + k] : J6[row * kPose + (k - kParameters)];
+          },
+          c);
     }
   }
 }

@@ -16,32 +16,22 @@
 #include "reprojection.h"
 #include "stereo_calibration.h"
 #include "stereo_reprojection.h"
+#include "synthetic_board.h"
 
 namespace {
 
 using namespace calibration;
-using Pose = std::array<double, 6>;
+using synthetic::Pose;
 
 const Vector9 kFirst = {1.1, -0.12, 0.03, 1e-3, -5e-4, 420, 422, 512, 384};
 const Vector9 kSecond = {0.8, -0.08, 0.01, -1e-3, 1e-3, 360, 362, 500, 390};
 const Pose kRig = {0.05, -0.2, 0.03, -0.3, 0.02, 0.01};  // X2 = R·X1 + t
 
-std::vector<Point3> grid_board() {
-  std::vector<Point3> board;
-  for (int y = 0; y < 7; ++y)
-    for (int x = 0; x < 9; ++x) board.push_back({0.03 * x, 0.03 * y, 0.0});
-  return board;
-}
+std::vector<Point3> grid_board() { return synthetic::grid_board(false); }
 
 // Boards 0.4 to 0.6 m in front of the rig, between the two cameras.
 std::vector<Pose> rig_views(int n) {
-  std::vector<Pose> poses;
-  std::mt19937_64 rng(5);
-  std::uniform_real_distribution<double> angle(-0.35, 0.35), lateral(-0.2, 0.2), depth(0.4, 0.6);
-  for (int i = 0; i < n; ++i)
-    poses.push_back({angle(rng), angle(rng), angle(rng), lateral(rng) + 0.1, lateral(rng) - 0.1,
-                     depth(rng)});
-  return poses;
+  return synthetic::random_poses(n, 5, {0.35, 0.2, 0.4, 0.6, 0.1, -0.1});
 }
 
 // The rig's views projected exactly; camera c leaves out the views in skip[c].
@@ -90,20 +80,14 @@ TEST(StereoReprojection, JacobiansMatchCentralDifferences) {
       double* jacobians[3] = {J9, Jrig, Jview};
       const double* blocks[3] = {x.data(), x.data() + kParameters, x.data() + kParameters + kPose};
       ASSERT_TRUE(SecondCameraReprojection({{board[c], 600.0, 400.0, 1.0}}).Evaluate(blocks, r, jacobians));
-      for (int k = 0; k < 21; ++k) {
-        const double h = std::max(1e-6, 1e-7 * std::fabs(x[k]));
-        auto plus = x, minus = x;
-        plus[k] += h, minus[k] -= h;
-        const auto rp = residual_at(plus, board[c]), rm = residual_at(minus, board[c]);
-        for (int row = 0; row < 2; ++row) {
-          const double fd = (rp[row] - rm[row]) / (plus[k] - minus[k]);
-          const double got = k < kParameters          ? J9[row * kParameters + k]
-                             : k < kParameters + kPose ? Jrig[row * kPose + k - kParameters]
-                                                       : Jview[row * kPose + k - kParameters - kPose];
-          EXPECT_NEAR(got, fd, 1e-6 * std::max(1.0, std::fabs(fd)) + 1e-13 * 1000 / h)
-              << "row " << row << " column " << k << " corner " << c;
-        }
-      }
+      synthetic::expect_central_differences(
+          x, [&](const std::array<double, 21>& y) { return residual_at(y, board[c]); },
+          [&](int row, int k) {
+            return k < kParameters          ? J9[row * kParameters + k]
+                   : k < kParameters + kPose ? Jrig[row * kPose + k - kParameters]
+                                             : Jview[row * kPose + k - kParameters - kPose];
+          },
+          c);
     }
   }
 }

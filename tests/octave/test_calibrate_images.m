@@ -16,17 +16,6 @@
 %!  v = [s.xi s.k1 s.k2 s.p1 s.p2 s.gamma1 s.gamma2 s.u0 s.v0];
 %!endfunction
 
-%!function [id, message] = error_of (f)
-%!  id = "";
-%!  message = "";
-%!  try
-%!    f ();
-%!  catch err
-%!    id = err.identifier;
-%!    message = err.message;
-%!  end_try_catch
-%!endfunction
-
 %!shared cam, board, imgs, truths, report, folder
 %! cam = bent_camera ();
 %! board = CataCamera.checkerboard ([9 6], 0.03);

@@ -40,18 +40,6 @@
 %!                  name, model, list (intrinsics), distortion, list (coeffs), list (resolution));
 %!endfunction
 
-## The message and identifier of the error that F raises.
-%!function [id, message] = error_of (f)
-%!  id = "(no error)";
-%!  message = "";
-%!  try
-%!    f ();
-%!  catch err
-%!    id = err.identifier;
-%!    message = err.message;
-%!  end_try_catch
-%!endfunction
-
 %!shared K, D, xi
 %! K = [300 + 1/3, 0, 319.5 - 1e-9; 0, 301 * sqrt(2), 239.5 + pi; 0 0 1];
 %! D = [-0.3 / 7, 0.1 / 3, 1e-3 * pi, -2e-4 * e];

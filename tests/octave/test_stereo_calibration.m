@@ -36,6 +36,23 @@
 %!  };
 %!endfunction
 
+## The rig of the corners PTS1 and PTS2 (480 x 640 images both) calibrated
+## into scratch files, removed after; k1 trades with xi on these sets, so
+## its warning is expected and silenced.
+%!function [cam1, cam2, R, t, rep] = calibrate_rig (pts1, pts2, board)
+%!  f1 = [tempname() ".dat"];
+%!  f2 = [tempname() ".dat"];
+%!  state = warning ("off", "catadioptric:calibrate:weak");
+%!  unwind_protect
+%!    [cam1, cam2, R, t, rep] = CataCamera.calibrate_stereo (pts1, pts2, board, [480 640], ...
+%!                                                           [480 640], f1, f2, "Quiet", true);
+%!  unwind_protect_cleanup
+%!    warning (state);
+%!    delete (f1);
+%!    delete (f2);
+%!  end_unwind_protect
+%!endfunction
+
 %!function [pts1, pts2, board, truth, R, t] = rig_views (row)
 %!  [~, p1, p2, w, centre, nviews, noise, only1, only2, fraction, seed] = row{:};
 %!  R = rotation_matrix (w);
@@ -49,49 +66,38 @@
 
 %!test
 %! rigs = rig_table ();
-%! f1 = [tempname() ".dat"];
-%! f2 = [tempname() ".dat"];
-%! ## k1 trades with xi on these sets: its warning is expected.
-%! state = warning ("off", "catadioptric:calibrate:weak");
-%! unwind_protect
-%!   for k = 1:rows (rigs)
-%!     [name, p1, p2, w, ~, nviews, ~, only1, only2, fraction] = rigs{k, :};
-%!     [pts1, pts2, board, truth, R, t] = rig_views (rigs(k, :));
-%!     [cam1, cam2, Re, te, rep] = CataCamera.calibrate_stereo (pts1, pts2, board, [480 640], ...
-%!                                                              [480 640], f1, f2, "Quiet", true);
-%!     z = [(values_of(rep.parameters1) - p1) ./ values_of(rep.sigma1), ...
-%!          (values_of(rep.parameters2) - p2) ./ values_of(rep.sigma2), ...
-%!          ((rotation_vector (Re) - w(:)) ./ rep.sigma_rotation).', ((te - t) ./ rep.sigma_t).'];
-%!     assert (all (abs (z) <= 4), "%s: z up to %.2f", name, max (abs (z)));
-%!     assert (isequal (cam1.parameters ().xi, rep.parameters1.xi) && isequal (cam2.parameters ().xi, rep.parameters2.xi));
-%!     ## The fit's RMS at most the true rig's over the fit's inliers.
-%!     sq_fit = [];
-%!     sq_true = [];
-%!     points = [pts1, pts2];
-%!     for v = 1:nviews
-%!       for c = 1:2
-%!         in = rep.inliers{v, c};
-%!         sq_fit = [sq_fit; sum(rep.residuals{v, c}(in, :) .^ 2, 2)];
-%!         sq_true = [sq_true; sum((points{v, c}(in, :) - truth.clean{v, c}(in, :)) .^ 2, 2)];
-%!         ## Every wrong corner is found; a few right ones may go with them.
-%!         assert (! any (in & truth.outlier{v, c}), "%s: view %d camera %d", name, v, c);
-%!       endfor
+%! for k = 1:rows (rigs)
+%!   [name, p1, p2, w, ~, nviews, ~, only1, only2, fraction] = rigs{k, :};
+%!   [pts1, pts2, board, truth, R, t] = rig_views (rigs(k, :));
+%!   [cam1, cam2, Re, te, rep] = calibrate_rig (pts1, pts2, board);
+%!   z = [(values_of(rep.parameters1) - p1) ./ values_of(rep.sigma1), ...
+%!        (values_of(rep.parameters2) - p2) ./ values_of(rep.sigma2), ...
+%!        ((rotation_vector (Re) - w(:)) ./ rep.sigma_rotation).', ((te - t) ./ rep.sigma_t).'];
+%!   assert (all (abs (z) <= 4), "%s: z up to %.2f", name, max (abs (z)));
+%!   assert (isequal (cam1.parameters ().xi, rep.parameters1.xi) && isequal (cam2.parameters ().xi, rep.parameters2.xi));
+%!   ## The fit's RMS at most the true rig's over the fit's inliers.
+%!   sq_fit = [];
+%!   sq_true = [];
+%!   points = [pts1, pts2];
+%!   for v = 1:nviews
+%!     for c = 1:2
+%!       in = rep.inliers{v, c};
+%!       sq_fit = [sq_fit; sum(rep.residuals{v, c}(in, :) .^ 2, 2)];
+%!       sq_true = [sq_true; sum((points{v, c}(in, :) - truth.clean{v, c}(in, :)) .^ 2, 2)];
+%!       ## Every wrong corner is found; a few right ones may go with them.
+%!       assert (! any (in & truth.outlier{v, c}), "%s: view %d camera %d", name, v, c);
 %!     endfor
-%!     assert (sqrt (mean (sq_fit)), rep.rms, 1e-12);
-%!     assert (rep.rms <= sqrt (mean (sq_true)), "%s: rms %.4f, truth %.4f", name, rep.rms, sqrt (mean (sq_true)));
-%!     seen = cellfun (@(uv) any (isfinite (uv(:, 1))), points);
-%!     assert (sum (cellfun (@sum, rep.inliers(:))) >= 0.99 * (1 - fraction) * sum (cellfun (@(uv) sum (isfinite (uv(:, 1))), points(:))));
-%!     assert (isnan (rep.view_rms), ! seen);
-%!     assert (all (isnan (rep.view_rms(only1, 2))) && all (isnan (rep.view_rms(only2, 1))));
-%!     assert (size (rep.board_R), [3 3 nviews]);
-%!     assert (max (abs (rep.board_t(:) - truth.board_t(:))) < 0.01);
-%!     clear cam1 cam2;
 %!   endfor
-%! unwind_protect_cleanup
-%!   warning (state);
-%!   delete (f1);
-%!   delete (f2);
-%! end_unwind_protect
+%!   assert (sqrt (mean (sq_fit)), rep.rms, 1e-12);
+%!   assert (rep.rms <= sqrt (mean (sq_true)), "%s: rms %.4f, truth %.4f", name, rep.rms, sqrt (mean (sq_true)));
+%!   seen = cellfun (@(uv) any (isfinite (uv(:, 1))), points);
+%!   assert (sum (cellfun (@sum, rep.inliers(:))) >= 0.99 * (1 - fraction) * sum (cellfun (@(uv) sum (isfinite (uv(:, 1))), points(:))));
+%!   assert (isnan (rep.view_rms), ! seen);
+%!   assert (all (isnan (rep.view_rms(only1, 2))) && all (isnan (rep.view_rms(only2, 1))));
+%!   assert (size (rep.board_R), [3 3 nviews]);
+%!   assert (max (abs (rep.board_t(:) - truth.board_t(:))) < 0.01);
+%!   clear cam1 cam2;
+%! endfor
 
 ## Sigma against the spread of the estimates over repeated noise draws of
 ## one rig: within a factor of 1.5 for every parameter and the pose.
@@ -101,26 +107,16 @@
 %! rig{7} = 0;
 %! [clean1, clean2, board, ~, R, t] = rig_views (rig);
 %! draws = 40;
-%! f1 = [tempname() ".dat"];
-%! f2 = [tempname() ".dat"];
 %! estimates = zeros (draws, 24);
 %! sigmas = zeros (draws, 24);
 %! randn ("seed", 7);
-%! state = warning ("off", "catadioptric:calibrate:weak");
-%! unwind_protect
-%!   for d = 1:draws
-%!     noisy = @(pts) cellfun (@(uv) uv + 0.3 * randn (size (uv)), pts, "UniformOutput", false);
-%!     [~, ~, Re, te, rep] = CataCamera.calibrate_stereo (noisy (clean1), noisy (clean2), board, ...
-%!                                                        [480 640], [480 640], f1, f2, "Quiet", true);
-%!     estimates(d, :) = [values_of(rep.parameters1), values_of(rep.parameters2), ...
-%!                        rotation_vector(Re).', te.'];
-%!     sigmas(d, :) = [values_of(rep.sigma1), values_of(rep.sigma2), rep.sigma_rotation.', rep.sigma_t.'];
-%!   endfor
-%! unwind_protect_cleanup
-%!   warning (state);
-%!   delete (f1);
-%!   delete (f2);
-%! end_unwind_protect
+%! noisy = @(pts) cellfun (@(uv) uv + 0.3 * randn (size (uv)), pts, "UniformOutput", false);
+%! for d = 1:draws
+%!   [~, ~, Re, te, rep] = calibrate_rig (noisy (clean1), noisy (clean2), board);
+%!   estimates(d, :) = [values_of(rep.parameters1), values_of(rep.parameters2), ...
+%!                      rotation_vector(Re).', te.'];
+%!   sigmas(d, :) = [values_of(rep.sigma1), values_of(rep.sigma2), rep.sigma_rotation.', rep.sigma_t.'];
+%! endfor
 %! ratio = std (estimates) ./ mean (sigmas);
 %! assert (all (ratio > 1 / 1.5 & ratio < 1.5), "spread / sigma from %.2f to %.2f", min (ratio), max (ratio));
 
