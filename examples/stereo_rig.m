@@ -163,8 +163,12 @@ function c = calibrate_rig (cam1, cam2, R, t, output_dir)
 
   files = {fullfile(output_dir, 'stereo_rig_calibrated_1.dat'), ...
            fullfile(output_dir, 'stereo_rig_calibrated_2.dat')};
+  % A weakly determined parameter is said in one line, without the stack.
+  backtrace = warning ('query', 'backtrace');
+  warning ('off', 'backtrace');
   [c.cam1, c.cam2, c.R, c.t, report] = CataCamera.calibrate_stereo (points1, points2, board, ...
       [480 640], [480 640], files{:}, 'Quiet', true);
+  warning (backtrace.state, 'backtrace');
   names = {'xi', 'k1', 'k2', 'p1', 'p2', 'gamma1', 'gamma2', 'u0', 'v0'};
   z = [];
   for k = 1:2
