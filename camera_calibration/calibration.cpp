@@ -763,17 +763,6 @@ double sum_of_squares(const std::vector<std::array<double, 2>>& r, const std::ve
   return sse;
 }
 
-// The board moved to its centroid (returned), so that the poses'
-// translations stay of the board's size.
-Point3 centre_board(Problem& problem) {
-  Point3 c{0, 0, 0};
-  for (const Point3& X : problem.board)
-    for (int k = 0; k < 3; ++k) c[k] += X[k] / static_cast<double>(problem.board.size());
-  for (Point3& X : problem.board)
-    for (int k = 0; k < 3; ++k) X[k] -= c[k];
-  return c;
-}
-
 // The whole fit at one pace of the starts: the finalists, the robust
 // stages, the covariance and the runner-up's minimum.
 Result fit(const Problem& problem, const BoardGeometry& geometry, const Point3& centre,
@@ -872,7 +861,7 @@ double conditioning(const Problem& problem, const Result& result) {
 Result calibrate(const Problem& given) {
   const SolverLog solver_log(given.log);
   Problem problem = given;
-  const Point3 centre = centre_board(problem);
+  const Point3 centre = centre_board(problem.board);
   const BoardGeometry geometry = board_geometry(problem.board);
   int iterations = 0;
   try {

@@ -40,6 +40,15 @@ Pose inverse(const Pose& a) {
   return pose_of(Rt, t);
 }
 
+Point3 centre_board(std::vector<Point3>& board) {
+  Point3 c{0, 0, 0};
+  for (const Point3& X : board)
+    for (int k = 0; k < 3; ++k) c[k] += X[k] / static_cast<double>(board.size());
+  for (Point3& X : board)
+    for (int k = 0; k < 3; ++k) X[k] -= c[k];
+  return c;
+}
+
 void board_poses(const std::vector<Pose>& poses, const Point3& centre,
                  std::vector<Rotation>& rotations, std::vector<Point3>& translations) {
   for (const Pose& p : poses) {

@@ -18,6 +18,10 @@ Pose pose_of(const Rotation& R, const Point3& t);
 Pose compose(const Pose& a, const Pose& b);  // a after b: X -> a(b(X))
 Pose inverse(const Pose& a);
 
+// The board moved to its centroid (returned), so that the poses'
+// translations stay of the board's size.
+Point3 centre_board(std::vector<Point3>& board);
+
 // The rotations and translations of poses fitted to the board moved by
 // -centre, for the board as given: R·(X − c) + t = R·X + (t − R·c).
 void board_poses(const std::vector<Pose>& poses, const Point3& centre,

@@ -234,15 +234,6 @@ std::array<double, kShared * kShared> rig_covariance(const StereoProblem& proble
   return shared_covariance<kShared>(normal, fixed, kSharedNames);
 }
 
-Point3 centre_board(StereoProblem& problem) {
-  Point3 c{0, 0, 0};
-  for (const Point3& X : problem.board)
-    for (int k = 0; k < 3; ++k) c[k] += X[k] / static_cast<double>(problem.board.size());
-  for (Point3& X : problem.board)
-    for (int k = 0; k < 3; ++k) X[k] -= c[k];
-  return c;
-}
-
 }  // namespace
 
 StereoResult calibrate_stereo(const StereoProblem& given) {
@@ -250,7 +241,7 @@ StereoResult calibrate_stereo(const StereoProblem& given) {
   StereoProblem problem = given;
   if (problem.board.empty() || problem.views < 1)
     throw CalibrationFailure("Calibration failed: no view to fit");
-  const Point3 centre = centre_board(problem);
+  const Point3 centre = centre_board(problem.board);
 
   // Stage 1: each camera alone, then the rig's pose.
   const std::array<CameraStart, 2> alone = {calibrate_alone(problem, 0), calibrate_alone(problem, 1)};
