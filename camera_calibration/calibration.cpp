@@ -51,6 +51,7 @@
 #include "poses.h"
 #include "reprojection.h"
 #include "robust_statistics.h"
+#include "termination.h"
 #include "solver_log.h"
 
 namespace calibration {
@@ -170,14 +171,6 @@ class StopNear final : public ceres::IterationCallback {
   const Vector9& target_;
   bool& arrived_;
 };
-
-Termination termination_of(const ceres::Solver::Summary& summary) {
-  if (summary.termination_type != ceres::CONVERGENCE) return Termination::iteration_limit;
-  const std::string& why = summary.message;
-  if (why.rfind("Gradient", 0) == 0) return Termination::gradient_tolerance;
-  if (why.rfind("Parameter", 0) == 0) return Termination::parameter_tolerance;
-  return Termination::function_tolerance;
-}
 
 // Runs the solver on the used observations; returns its iteration count.
 int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, const Solve& how,

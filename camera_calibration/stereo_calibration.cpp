@@ -32,6 +32,7 @@
 #include "covariance.h"
 #include "reprojection.h"
 #include "robust_statistics.h"
+#include "termination.h"
 #include "solver_log.h"
 #include "stereo_reprojection.h"
 #include "stereo_start.h"
@@ -94,14 +95,6 @@ std::array<Residuals, 2> residuals_of(const StereoProblem& problem, const RigEst
     }
   }
   return r;
-}
-
-Termination termination_of(const ceres::Solver::Summary& summary) {
-  if (summary.termination_type != ceres::CONVERGENCE) return Termination::iteration_limit;
-  const std::string& why = summary.message;
-  if (why.rfind("Gradient", 0) == 0) return Termination::gradient_tolerance;
-  if (why.rfind("Parameter", 0) == 0) return Termination::parameter_tolerance;
-  return Termination::function_tolerance;
 }
 
 // Runs the solver on the used corners of both cameras, each corner weighted
