@@ -51,7 +51,7 @@
 #include "poses.h"
 #include "reprojection.h"
 #include "robust_statistics.h"
-#include "termination.h"
+#include "solver_runs.h"
 #include "solver_log.h"
 
 namespace calibration {
@@ -91,13 +91,6 @@ constexpr int kPoseSubsets = 16;        // small subsets of a view's corners tri
 // camera: five times the final fit's bound, for a start is refined only
 // part of the way.
 constexpr double kStartFitBound = 0.05;
-
-std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0) {
-  const int n = std::snprintf(nullptr, 0, pattern, a, b, c, d);
-  std::string text(n > 0 ? n : 0, '\0');
-  std::snprintf(text.data(), text.size() + 1, pattern, a, b, c, d);
-  return text;
-}
 
 void say(const Problem& problem, const std::string& line) {
   if (problem.log) problem.log(line + "\n");
@@ -190,14 +183,7 @@ int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, co
                                       e.parameters.data(), e.poses[v].data());
   if (solver_problem.NumResidualBlocks() == 0)
     throw CalibrationFailure("Calibration failed: no corner is left to fit");
-  std::vector<int> fixed;
-  for (int k = 0; k < kParameters; ++k)
-    if (problem.fixed[k]) fixed.push_back(k);
-  if (how.poses_only || fixed.size() == kParameters) {
-    solver_problem.SetParameterBlockConstant(e.parameters.data());
-  } else if (!fixed.empty()) {
-    solver_problem.SetManifold(e.parameters.data(), new ceres::SubsetManifold(kParameters, fixed));
-  }
+  hold_fixed(solver_problem, e.parameters.data(), problem.fixed, how.poses_only);
 
   // The poses are eliminated first: each corner touches one pose, so the
   // reduced system is that of the nine parameters.
@@ -207,16 +193,7 @@ int solve(const Problem& problem, Estimate& e, const std::vector<bool>& used, co
       ordering->AddElementToGroup(e.poses[v].data(), 0);
   ordering->AddElementToGroup(e.parameters.data(), 1);
 
-  ceres::Solver::Options o;
-  o.linear_solver_type = ceres::DENSE_SCHUR;
-  o.linear_solver_ordering = ordering;
-  o.num_threads = 1;
-  o.max_num_iterations = how.max_iterations;
-  o.function_tolerance = how.function_tolerance;
-  o.gradient_tolerance = 1e-14;
-  o.parameter_tolerance = 1e-14;
-  o.logging_type = ceres::SILENT;
-  o.minimizer_progress_to_stdout = false;
+  ceres::Solver::Options o = solver_options(ordering, how.max_iterations, how.function_tolerance);
   std::unique_ptr<StopNear> stop;
   if (how.toward) {
     *how.arrived = false;
@@ -780,7 +757,7 @@ Result fit(const Problem& problem, const BoardGeometry& geometry, const Point3& 
       robust.max_iterations = kRobustIterations;
       iterations += solve(problem, e, used, robust, true);
       r = residuals_of(problem, e);
-      say(problem, format("robust round %.0f: robust sigma %.4f px", round + 1, sigma));
+      say(problem, format("robust round %d: robust sigma %.4f px", round + 1, sigma));
     }
     used = inliers_of(r, robust_sigma(r, used));
     for (int round = 0; round < 3; ++round) {

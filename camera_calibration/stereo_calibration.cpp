@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -32,7 +31,7 @@
 #include "covariance.h"
 #include "reprojection.h"
 #include "robust_statistics.h"
-#include "termination.h"
+#include "solver_runs.h"
 #include "solver_log.h"
 #include "stereo_reprojection.h"
 #include "stereo_start.h"
@@ -66,16 +65,6 @@ const char* const kSharedNames[kShared] = {
 
 void say(const StereoProblem& problem, const std::string& line) {
   if (problem.log) problem.log(line + "\n");
-}
-
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
-  char text[200];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
 }
 
 // Pixel residuals (observed minus projected) of both cameras; NaN where the
@@ -124,14 +113,7 @@ int solve(const StereoProblem& problem, RigEstimate& e, const Pair& used,
     if (!solver_problem.HasParameterBlock(e.parameters[c].data()))
       throw CalibrationFailure("Calibration failed: no corner of " + camera_name(c) +
                                " is left to fit");
-    std::vector<int> fixed;
-    for (int k = 0; k < kParameters; ++k)
-      if (problem.cameras[c].fixed[k]) fixed.push_back(k);
-    if (fixed.size() == kParameters)
-      solver_problem.SetParameterBlockConstant(e.parameters[c].data());
-    else if (!fixed.empty())
-      solver_problem.SetManifold(e.parameters[c].data(),
-                                 new ceres::SubsetManifold(kParameters, fixed));
+    hold_fixed(solver_problem, e.parameters[c].data(), problem.cameras[c].fixed);
   }
 
   // The views' poses are eliminated first: the reduced system is that of
@@ -144,16 +126,7 @@ int solve(const StereoProblem& problem, RigEstimate& e, const Pair& used,
   ordering->AddElementToGroup(e.parameters[1].data(), 1);
   ordering->AddElementToGroup(e.rig.data(), 1);
 
-  ceres::Solver::Options o;
-  o.linear_solver_type = ceres::DENSE_SCHUR;
-  o.linear_solver_ordering = ordering;
-  o.num_threads = 1;
-  o.max_num_iterations = max_iterations;
-  o.function_tolerance = 1e-15;
-  o.gradient_tolerance = 1e-14;
-  o.parameter_tolerance = 1e-14;
-  o.logging_type = ceres::SILENT;
-  o.minimizer_progress_to_stdout = false;
+  const ceres::Solver::Options o = solver_options(ordering, max_iterations, 1e-15);
   ceres::Solver::Summary summary;
   ceres::Solve(o, &solver_problem, &summary);
   if (summary.termination_type == ceres::FAILURE ||

@@ -14,6 +14,7 @@ if(OCTAVE_HOST OR FLAVOUR MATCHES "^(native|sanitize|fuzz)$")
     ${CMAKE_SOURCE_DIR}/camera_calibration/reprojection.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/robust_statistics.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/solver_log.cpp
+    ${CMAKE_SOURCE_DIR}/camera_calibration/solver_runs.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/stereo_calibration.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/stereo_reprojection.cpp
     ${CMAKE_SOURCE_DIR}/camera_calibration/stereo_start.cpp)
