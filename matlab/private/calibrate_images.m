@@ -56,7 +56,6 @@ function [cam, report] = calibrate_images (images, board, file, varargin)
              numel (sources), strjoin (names(missing).', ', '));
   end
   [cam, report] = calibrate_views (points, found, board, image_size, file, calibrate_options);
-  report.points = report.points(:);
   report.found = found;
   report.recovered = recovered;
   if (all (cellfun ('ischar', sources)))
